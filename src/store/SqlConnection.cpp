@@ -1,0 +1,175 @@
+#include "store/SqlConnection.h"
+
+#include "store/DataLayerError.h"
+
+#include <sqlite3.h>
+
+namespace tramora {
+
+namespace {
+
+// SQLCipher 3 defaults to 1 KB pages; 4 KB makes the store about three times faster. It must
+// be set on every open, before the first read, since it is not stored in the file.
+constexpr const char *cipherPageSize = "PRAGMA cipher_page_size = 4096;";
+
+} // namespace
+
+SqlConnection::~SqlConnection()
+{
+    close();
+}
+
+void SqlConnection::open(const QString &path, const std::optional<QByteArray> &key)
+{
+    close();
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(
+        file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = m_db ? lastErrorText() : QString::fromUtf8(sqlite3_errstr(rc));
+        close();
+        throw DataLayerError(text);
+    }
+    try {
+        if (key) {
+            if (sqlite3_key(m_db, key->constData(), int(key->size())) != SQLITE_OK)
+                throw DataLayerError(lastErrorText());
+            executeBatch(QString::fromLatin1(cipherPageSize));
+        }
+        executeBatch(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqlConnection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqlConnection::executeBatch(const QString &sql)
+{
+    if (!m_db)
+        throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    char *message = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString error = message ? QString::fromUtf8(message) : lastErrorText();
+        sqlite3_free(message);
+        throw DataLayerError(error);
+    }
+}
+
+void SqlConnection::rollbackOpenTransaction()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+qint64 SqlConnection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+QString SqlConnection::lastErrorText() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+SqlStatement::SqlStatement(SqlConnection &connection, const QString &sql)
+    : m_connection(connection)
+{
+    if (!connection.handle())
+        throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    const QByteArray text = sql.toUtf8();
+    check(sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_statement,
+                             nullptr));
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+SqlStatement &SqlStatement::bind(int position, const QString &value)
+{
+    if (value.isNull())
+        return bindNull(position);
+    const QByteArray text = value.toUtf8();
+    check(sqlite3_bind_text(m_statement, position, text.constData(), int(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bind(int position, const std::optional<QString> &value)
+{
+    return value ? bind(position, *value) : bindNull(position);
+}
+
+SqlStatement &SqlStatement::bind(int position, qint64 value)
+{
+    check(sqlite3_bind_int64(m_statement, position, value));
+    return *this;
+}
+
+SqlStatement &SqlStatement::bindNull(int position)
+{
+    check(sqlite3_bind_null(m_statement, position));
+    return *this;
+}
+
+bool SqlStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    check(rc);
+    return false;
+}
+
+void SqlStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString SqlStatement::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    if (!data)
+        return QString();
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
+}
+
+std::optional<QString> SqlStatement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+qint64 SqlStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+void SqlStatement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        throw DataLayerError(m_connection.lastErrorText());
+}
+
+} // namespace tramora
