@@ -47,7 +47,7 @@ ValidationRun::ValidationRun(DataModule &store, ProcessValues &values, const Clo
 void ValidationRun::TimerValidaArquivosTimer()
 {
     const QString folder = m_store.parametros().CaminhoXml.value_or(QString());
-    if (isFolderEmpty(folder) || m_values.vValidandoArquivo) {
+    if (m_passRunning || isFolderEmpty(folder) || m_values.vValidandoArquivo) {
         if (!m_store.parametros().Processo)
             m_timer.stop();
         return;
@@ -57,21 +57,49 @@ void ValidationRun::TimerValidaArquivosTimer()
     if (names.isEmpty())
         return;
 
+    // Held until any failure box is closed, so that no tick fired inside the box's own event
+    // loop starts a pass that would fail and open another box on top of it.
+    const BusyFlag pass(m_passRunning);
+    m_stopRequested = false;
     try {
-        BusyFlag busy(m_values.vValidandoArquivo);
+        const BusyFlag busy(m_values.vValidandoArquivo);
         runPass(names);
+        m_failureShown.clear();
     } catch (const std::exception &failure) {
-        // The pass ends at the file that failed; the office is told, and the next tick starts
-        // again.
-        m_messages.error(QString::fromLocal8Bit(failure.what()));
+        // The pass ends at the file that failed; the next tick starts again.
+        reportFailure(QString::fromLocal8Bit(failure.what()));
     }
+    m_currentFile.clear();
     emit passFinished();
+}
+
+void ValidationRun::stopAfterCurrentFile()
+{
+    if (m_passRunning)
+        m_stopRequested = true;
+}
+
+void ValidationRun::reportFailure(const QString &text)
+{
+    try {
+        if (!m_currentFile.isEmpty())
+            m_store.history().InserirLog(olu, text, m_currentFile);
+    } catch (const std::exception &) {
+        // The history may be what failed; the box below still tells the office.
+    }
+    if (text == m_failureShown)
+        return;
+    m_failureShown = text;
+    m_messages.error(text);
 }
 
 void ValidationRun::runPass(const QStringList &names)
 {
-    recoverTemp();
+    recoverTempNow();
     for (const QString &name : names) {
+        if (m_stopRequested)
+            break;
+        m_currentFile = name;
         m_store.history().resetRecord(name);
         ValidaArquivos(name);
         QCoreApplication::processEvents();
@@ -177,6 +205,12 @@ WorkspaceFolders ValidationRun::folders() const
 }
 
 void ValidationRun::recoverTemp()
+{
+    if (!m_passRunning)
+        recoverTempNow();
+}
+
+void ValidationRun::recoverTempNow()
 {
     std::vector<RecoveryNote> notes;
     const WorkspaceFolders where = folders();

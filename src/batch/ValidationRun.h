@@ -39,8 +39,12 @@ public:
     // Moves the current file set to Recusado.
     void SelecionaArquivosRecusados();
     // Finishes or undoes whatever an interrupted pass left in Temp; done at start-up and
-    // before every pass.
+    // before every pass. Does nothing while a pass runs: the set it is packing is its own.
     void recoverTemp();
+    // Ends a running pass once the file under way is done; the buttons and a termination
+    // request take effect through here, never in the middle of a set.
+    void stopAfterCurrentFile();
+    bool isPassRunning() const { return m_passRunning; }
 
     const ValidationState &state() { return m_judgment.state(); }
     // The last set's package plan (the working names in Temp); empty before packing.
@@ -56,6 +60,8 @@ signals:
 
 private:
     void runPass(const QStringList &names);
+    void recoverTempNow();
+    void reportFailure(const QString &text);
     void pack(const QString &Arquivo);
     void dropDocument(const QString &path);
     QString uniqueStamp();
@@ -73,6 +79,13 @@ private:
     PackagePlan m_plan;
     QDateTime m_lastStamp;
     int m_dropPauseMs = 500;
+    // The run's own guard. vValidandoArquivo is the process-wide flag that starting the send
+    // process clears; this one nothing but the end of the pass clears.
+    bool m_passRunning = false;
+    bool m_stopRequested = false;
+    QString m_currentFile;
+    // The failure last shown in a box; the same one is not shown again until a pass ends well.
+    QString m_failureShown;
 };
 
 } // namespace tramora

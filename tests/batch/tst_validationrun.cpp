@@ -4,12 +4,16 @@
 #include "batch/BatchMessages.h"
 #include "batch/FileOperations.h"
 #include "common/FormatByteSize.h"
+#include "common/MessageBoxes.h"
 #include "store/History.h"
 #include "store/SqlConnection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
+
+#include <functional>
 
 using namespace tramora;
 using tramora::test::BatchFixture;
@@ -34,6 +38,24 @@ QString emptyDocumentMessage(qint64 bytes)
     return QStringLiteral("Arquivo \"PDF\"  Está Vazio, favor verificar, Tam/Pag atual:")
         + FormatByteSize(bytes) + crlf() + QStringLiteral(" Verifique ! Vide Manual OLU ");
 }
+
+// Stands for a message box whose own event loop lets the validation timer fire while the
+// office has not yet pressed OK.
+class BoxWithEventLoop final : public MessageBoxes
+{
+public:
+    void error(const QString &) override
+    {
+        ++errors;
+        if (whileOpen && errors < 5)
+            whileOpen();
+    }
+    void information(const QString &) override { }
+    bool confirmation(const QString &) override { return false; }
+
+    std::function<void()> whileOpen;
+    int errors = 0;
+};
 
 QByteArray readFile(const QString &path)
 {
@@ -60,6 +82,8 @@ private slots:
     void returningFileStartsWithEmptyHistory();
     void tickSwitchesOffInManualModeOnly();
     void failureEndsThePassWithoutStickingBusy();
+    void failureBoxIsShownOnceAndStartsNoPass();
+    void buttonsDuringAPassNeverNestAnother();
     void packingFailureKeepsEverySetFile();
 };
 
@@ -390,6 +414,77 @@ void ValidationRunTest::packingFailureKeepsEverySetFile()
     QCOMPARE(ContaArquivo(preparados, QStringLiteral("*.zip")), 1);
     QCOMPARE(ContaArquivo(preparados, QStringLiteral("*-pdf.txt")), 1);
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
+}
+
+void ValidationRunTest::failureBoxIsShownOnceAndStartsNoPass()
+{
+    BatchFixture f;
+    f.drop(QStringLiteral("ato"), act());
+    SqlStatement(f.store.connection(), QStringLiteral("DROP TABLE Arquivos")).step();
+    BoxWithEventLoop box;
+    ValidationRun run(f.store, f.values, f.clock, box);
+    box.whileOpen = [&run] { run.TimerValidaArquivosTimer(); };
+
+    run.TimerValidaArquivosTimer();
+    QCOMPARE(box.errors, 1);
+    // The same failure on the next ticks is not shown again over the office's screen.
+    run.TimerValidaArquivosTimer();
+    run.TimerValidaArquivosTimer();
+    QCOMPARE(box.errors, 1);
+    QVERIFY(!run.isPassRunning());
+    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList({QStringLiteral("ato.xml")}));
+}
+
+void ValidationRunTest::buttonsDuringAPassNeverNestAnother()
+{
+    const QString refused = QStringLiteral("CnjCartorio=654321");
+    QString refusedHistory;
+    {
+        BatchFixture reference;
+        reference.drop(QStringLiteral("b"), act({refused}));
+        reference.run->TimerValidaArquivosTimer();
+        refusedHistory = reference.historyOf(QStringLiteral("b.xml"));
+    }
+    QVERIFY(!refusedHistory.isEmpty());
+
+    BatchFixture f;
+    f.drop(QStringLiteral("a"), act({QStringLiteral("NumeroAto=1")}));
+    f.drop(QStringLiteral("b"), act({refused}));
+    f.drop(QStringLiteral("c"), act({QStringLiteral("NumeroAto=3")}));
+    f.drop(QStringLiteral("d"), act({QStringLiteral("NumeroAto=4")}));
+    int judged = 0;
+    connect(f.run.get(), &ValidationRun::fileListsChanged, this, [&] {
+        ++judged;
+        // "Parar" then "Iniciar" between two files: the process-wide flag is cleared and the
+        // timer fires again inside the pass.
+        f.values.vValidandoArquivo = false;
+        f.run->TimerValidaArquivosTimer();
+        if (judged == 3)
+            f.run->stopAfterCurrentFile();
+    });
+    f.run->TimerValidaArquivos().start();
+    f.run->TimerValidaArquivosTimer();
+
+    // The stop took effect once the third file was done.
+    QCOMPARE(judged, 3);
+    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList({QStringLiteral("d.xml")}));
+    QCOMPARE(f.historyOf(QStringLiteral("b.xml")), refusedHistory);
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
+
+    QSet<QByteArray> indexes;
+    const QString preparados = f.values.vCaminhoPreparados;
+    for (const QString &zip : QDir(preparados).entryList({QStringLiteral("*.zip")})) {
+        for (const auto &[name, content] : BatchFixture::zipEntries(preparados + u'/' + zip)) {
+            if (name.endsWith(QStringLiteral(".xml")))
+                indexes.insert(content);
+        }
+    }
+    QCOMPARE(indexes.size(), 3);
+    QCOMPARE(ContaArquivo(preparados, QStringLiteral("*.zip")), 3);
+    QCOMPARE(f.filesIn(f.values.vCaminhoRecusado),
+             QStringList({QStringLiteral("b.pdf"), QStringLiteral("b.xml")}));
+    QVERIFY(f.historyOf(QStringLiteral("a.xml")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ValidationRunTest)
