@@ -101,7 +101,13 @@ void SendQueue::actIniciarEnvioExecute()
         m_timer.stop();
         m_validationTimer.stop();
         setCaption(QStringLiteral("Iniciar Processo de Envio"));
+        emit processingStopped();
     }
+}
+
+bool SendQueue::automaticMode() const
+{
+    return m_data.parametros().Processo;
 }
 
 void SendQueue::TimerEnviaArquivosTimer()
@@ -115,14 +121,20 @@ void SendQueue::TimerEnviaArquivosTimer()
     if (inputEmpty && !m_validationTimer.isActive())
         m_validationTimer.start();
 
+    completeHalfMovedPairs();
     if (inputEmpty && isFolderEmpty(m_values.vCaminhoPreparados)
         && isFolderEmpty(m_values.vCaminhoTransmissao)) {
+        // Unattended, nobody would close the box and nothing dropped later would be sent:
+        // automatic mode keeps watching the folders.
+        if (automaticMode())
+            return;
         m_values.vEnviandoArquivo = false;
         m_values.vSelecionandoArquivo = false;
         m_timer.stop();
         setCaption(QStringLiteral("Iniciar Processo de Envio"));
         m_messages.information(QStringLiteral("Fim do processo de Envio dos Arquivos para OLU?"));
         m_running = false;
+        emit processingStopped();
         return;
     }
 
@@ -141,6 +153,21 @@ void SendQueue::TimerEnviaArquivosTimer()
             qCWarning(lcSendQueue) << "selection pass failed:" << failure.what();
         }
         letEventsRun();
+    }
+}
+
+void SendQueue::completeHalfMovedPairs()
+{
+    const QString &preparados = m_values.vCaminhoPreparados;
+    const QString &transmissao = m_values.vCaminhoTransmissao;
+    for (const QString &markerName : markersIn(preparados)) {
+        const QString zipName = zipNameOfMarker(markerName);
+        if (QFileInfo::exists(inFolder(preparados, zipName))
+            || !QFileInfo::exists(inFolder(transmissao, zipName)))
+            continue;
+        if (MoveFileWithReplace(inFolder(preparados, markerName),
+                                inFolder(transmissao, markerName)))
+            emit preparedFilesChanged();
     }
 }
 
@@ -272,8 +299,12 @@ void SendQueue::workerEnded(const QString &caption)
 void SendQueue::applyNotice(const UploadNotice &notice)
 {
     const int row = m_model.findRow(notice.caption);
-    if (row < 0)
+    if (row < 0) {
+        // The row was removed by hand; the package still arrived, and must not go again.
+        if (notice.kind == UploadNotice::Finished)
+            deleteSentPackage(notice.fileNameZIP, notice.fileNameTXT);
         return;
+    }
     FileUploadCallback(notice.kind, notice.message, row, notice.bytes, notice.rate,
                        notice.remoteSize, notice.fileNameZIP, notice.fileNameTXT);
 }
@@ -318,10 +349,7 @@ void SendQueue::FileUploadCallback(int kind, const QString &message, int row, qi
         values.status = message;
         m_model.updateRow(row, values);
         m_model.removeRowAt(row);
-        if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
-            QFile::remove(fileNameZIP);
-        if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))
-            QFile::remove(fileNameTXT);
+        deleteSentPackage(fileNameZIP, fileNameTXT);
         break;
     case UploadNotice::Failed:
         values.status = message;
@@ -331,6 +359,14 @@ void SendQueue::FileUploadCallback(int kind, const QString &message, int row, qi
     default:
         break;
     }
+}
+
+void SendQueue::deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT)
+{
+    if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
+        QFile::remove(fileNameZIP);
+    if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))
+        QFile::remove(fileNameTXT);
 }
 
 void SendQueue::ListView_EnvioDelete(int row)

@@ -47,6 +47,9 @@ public:
 
     void actIniciarEnvioExecute();
     void TimerEnviaArquivosTimer();
+    // Completes a pair that a stop left half-moved between Preparados and Transmitir: the
+    // marker follows its package. Done at start-up and on every tick.
+    void completeHalfMovedPairs();
     void SelecionaArquivosEnvio();
     void EnviaArquivos();
     void FileUploadCallback(int kind, const QString &message, int row, qint64 bytes, qint64 rate,
@@ -66,6 +69,8 @@ signals:
     // The window refreshes its list of prepared files.
     void preparedFilesChanged();
     void actionCaptionChanged(const QString &caption);
+    // The send process was switched off; a running validation pass ends after its file.
+    void processingStopped();
     // A worker's thread ended; sent tells whether its package arrived whole.
     void uploadEnded(const QString &caption, bool sent);
 
@@ -75,6 +80,8 @@ private:
                      const QString &remoteFolder);
     void workerEnded(const QString &caption);
     void setCaption(const QString &caption);
+    void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
+    bool automaticMode() const;
 
     ProcessValues &m_values;
     DataModule &m_data;

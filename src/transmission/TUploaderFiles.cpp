@@ -67,6 +67,9 @@ bool TUploaderFiles::upload()
         return false;
     }
     bytesToTransfer = *remote;
+    const qint64 markerSize = QFileInfo(m_fileNameTXT).size();
+    if (*remote == localSize && alreadyDelivered(session, txtName, markerSize))
+        return true;
 
     // Always from the first byte: a partial copy on the server is replaced, never appended
     // to, since nothing proves that its bytes are the package's.
@@ -85,14 +88,21 @@ bool TUploaderFiles::upload()
         m_failureReason = QStringLiteral("abandoned");
         return false;
     }
-    const qint64 markerSize = QFileInfo(m_fileNameTXT).size();
-    if (!transfer(session, m_fileNameTXT))
+    // The server's completion reply is the proof: the central may take the marker away the
+    // moment it is stored, so asking for its size afterwards could fail a delivered package.
+    return transfer(session, m_fileNameTXT);
+}
+
+// A package whose ZIP and marker the server already holds whole was delivered by an earlier
+// attempt that was stopped before it could delete its files; sending it again would hand the
+// central the act twice.
+bool TUploaderFiles::alreadyDelivered(FtpsSession &session, const QString &txtName,
+                                      qint64 markerSize)
+{
+    const auto marker = session.remoteSize(txtName);
+    if (!marker || *marker != markerSize)
         return false;
-    const auto storedMarker = session.remoteSize(txtName);
-    if (!storedMarker || *storedMarker != markerSize) {
-        m_failureReason = QStringLiteral("marker %1 not stored whole").arg(txtName);
-        return false;
-    }
+    qCInfo(lcUpload) << m_caption << "already on the server";
     return true;
 }
 

@@ -39,6 +39,7 @@ protected:
 private:
     bool upload();
     bool transfer(class FtpsSession &session, const QString &localPath);
+    bool alreadyDelivered(FtpsSession &session, const QString &txtName, qint64 markerSize);
     void FTPWorkBegin(qint64 total);
     bool FTPWork(qint64 sent, qint64 total);
     void FTPWorkEnd();

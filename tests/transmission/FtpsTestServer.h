@@ -37,7 +37,9 @@ public:
     {
         QString password = QStringLiteral("Lmv#472");
         QString perm = QStringLiteral("elradfmw");
-        QString fault; // "die", "stall" or "truncate" in the data channel of a store
+        // "die", "stall" or "truncate" in the data channel of a store; "take-marker" removes a
+        // marker as soon as it is stored, as a central that picks packages up at once does.
+        QString fault;
         qint64 faultBytes = 65536;
         bool remoteFolders = true;
     };

@@ -51,6 +51,17 @@ class SteadyTlsDataHandler(TLS_DTPHandler):
         super().close()
 
 
+class CentralHandler(TLS_FTPHandler):
+    """"take-marker" stands for a central that picks a package up the moment its marker is
+    stored: the marker is gone before the client can ask about it."""
+
+    take_marker = False
+
+    def on_file_received(self, file):
+        if self.take_marker and file.lower().endswith(".txt"):
+            os.remove(file)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -60,7 +71,7 @@ def main():
     parser.add_argument("--user", default="ftp_olu")
     parser.add_argument("--password", default="Lmv#472")
     parser.add_argument("--perm", default="elradfmw")
-    parser.add_argument("--fault", choices=["die", "stall", "truncate"])
+    parser.add_argument("--fault", choices=["die", "stall", "truncate", "take-marker"])
     parser.add_argument("--fault-bytes", type=int, default=65536)
     args = parser.parse_args()
 
@@ -70,7 +81,8 @@ def main():
     SteadyTlsDataHandler.fault = args.fault
     SteadyTlsDataHandler.fault_bytes = args.fault_bytes
 
-    handler = TLS_FTPHandler
+    handler = CentralHandler
+    handler.take_marker = args.fault == "take-marker"
     handler.certfile = args.cert
     handler.keyfile = args.key
     handler.tls_control_required = True

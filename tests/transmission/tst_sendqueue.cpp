@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,9 +56,16 @@ private slots:
     void finishedNoticeDeletesThePackageFailedKeepsIt();
     void failedPackageIsSentOnALaterPass_data();
     void failedPackageIsSentOnALaterPass();
+    void automaticModeKeepsWatchingEmptyFolders();
+    void halfMovedPairIsCompletedNotRefused();
+    void deliveredPackageGoesEvenWithoutItsRow();
+    void markerTakenAtOnceByTheCentralIsDelivered();
+    void packageAlreadyOnTheServerIsNotSentAgain();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
+    // Sends the one package waiting in the transmission folder and waits for its worker.
+    bool sendOne(SendQueue &queue, bool removeRowAtOnce = false);
     void setQuantUpLoad(qint64 count);
     QString makePackage(const QString &folder, const QString &base, const QByteArray &version,
                         quint32 seed = 1);
@@ -458,6 +466,114 @@ void TestSendQueue::failedPackageIsSentOnALaterPass()
     QCOMPARE(
         test::readBytes(server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip"))),
         bytes);
+}
+
+bool TestSendQueue::sendOne(SendQueue &queue, bool removeRowAtOnce)
+{
+    QSignalSpy ended(&queue, &SendQueue::uploadEnded);
+    queue.EnviaArquivos();
+    if (queue.activeWorkers() != 1)
+        return false;
+    if (removeRowAtOnce)
+        queue.ListView_EnvioDelete(0);
+    if (!ended.wait(30000) && ended.isEmpty())
+        return false;
+    return ended.front().at(1).toBool();
+}
+
+void TestSendQueue::automaticModeKeepsWatchingEmptyFolders()
+{
+    Parametros record = m_data->parametros();
+    record.Processo = true;
+    m_data->postParametros(record);
+    auto queue = makeQueue(1);
+    queue->actIniciarEnvioExecute();
+    for (int tick = 0; tick < 3; ++tick)
+        queue->TimerEnviaArquivosTimer();
+    // Nobody is there to close a box, and sets dropped later must still be sent.
+    QVERIFY(m_messages.shown().empty());
+    QVERIFY(queue->isRunning());
+    QVERIFY(queue->TimerEnviaArquivos().isActive());
+    QCOMPARE(queue->actionCaption(), QStringLiteral("Parar Processo de Envio"));
+}
+
+void TestSendQueue::halfMovedPairIsCompletedNotRefused()
+{
+    // Stopped between the two moves: the package went ahead, its marker stayed behind.
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_01"), "3.0");
+    QVERIFY(QFile::rename(
+        QDir(m_values.vCaminhoPreparados).filePath(QStringLiteral("123456_01.zip")),
+        QDir(m_values.vCaminhoTransmissao).filePath(QStringLiteral("123456_01.zip"))));
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_02"), "3.0", 2);
+    setQuantUpLoad(1);
+
+    auto queue = makeQueue(1);
+    queue->completeHalfMovedPairs();
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao),
+             (QStringList{QStringLiteral("123456_01-pdf.txt"), QStringLiteral("123456_01.zip")}));
+    // The completed pair fills the only slot; the other package waits its turn.
+    queue->SelecionaArquivosEnvio();
+    QCOMPARE(filesIn(m_values.vCaminhoPreparados),
+             (QStringList{QStringLiteral("123456_02-pdf.txt"), QStringLiteral("123456_02.zip")}));
+    QVERIFY(filesIn(m_values.vCaminhoRecusado).isEmpty());
+    QVERIFY(m_data->history().visibleRecords().empty());
+}
+
+void TestSendQueue::deliveredPackageGoesEvenWithoutItsRow()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    // Ctrl+Delete on the running row: the package still arrives, so it must not go again.
+    QVERIFY(sendOne(*queue, true));
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QVERIFY(
+        QFile::exists(server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip"))));
+}
+
+void TestSendQueue::markerTakenAtOnceByTheCentralIsDelivered()
+{
+    FtpsTestServer::Options taking;
+    taking.fault = QStringLiteral("take-marker");
+    FtpsTestServer server(taking);
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    const QByteArray bytes = test::readBytes(zip);
+    QVERIFY(sendOne(*queue));
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QCOMPARE(
+        test::readBytes(server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip"))),
+        bytes);
+    QVERIFY(!QFile::exists(
+        server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01-pdf.txt"))));
+}
+
+void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    const QString marker = QString(zip).replace(QStringLiteral(".zip"), QStringLiteral("-pdf.txt"));
+    // An earlier run stored both and was stopped before it could delete its files.
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QString &local : {zip, marker}) {
+        const QString remote
+            = server.remotePath(QStringLiteral("ftp3"), QFileInfo(local).fileName());
+        QVERIFY(QFile::copy(local, remote));
+        QFile file(remote);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(sendOne(*queue));
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    const QFileInfo remote(
+        server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")));
+    QCOMPARE(remote.lastModified().toUTC().toSecsSinceEpoch(), earlier.toSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)
