@@ -1,0 +1,110 @@
+#include "ApplicationRoot.h"
+
+#include "HistoryTab.h"
+#include "MessageWindow.h"
+#include "OfficeTab.h"
+#include "ProxyActions.h"
+#include "SendingList.h"
+#include "SettingsTab.h"
+#include "ValidationTab.h"
+
+#include "batch/ValidationRun.h"
+#include "transmission/SendQueue.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace tramora {
+
+ApplicationRoot::ApplicationRoot(StartupSequence &startup, ApplicationServices services)
+    : m_startup(startup)
+    , m_services(std::move(services))
+    , m_window(std::make_unique<MainWindow>(startup, m_services.window))
+    , m_connection(std::make_unique<WindowConnection>(*m_window))
+{ }
+
+ApplicationRoot::~ApplicationRoot()
+{
+    // Workers are let go before the window their notices would reach.
+    m_sending.reset();
+    m_validation.reset();
+}
+
+StartupSequence::Outcome ApplicationRoot::create()
+{
+    if (m_window->FormCreate() == StartupSequence::Outcome::Quit)
+        return StartupSequence::Outcome::Quit;
+
+    m_messageWindow = std::make_unique<MessageWindow>(m_window.get());
+    m_window->setMessageWindow(m_messageWindow.get());
+
+    MainWindowServices &services = m_services.window;
+    m_validation = std::make_unique<ValidationRun>(m_startup.dataModule(), m_startup.values(),
+                                                   *services.clock, *services.messages);
+    m_validation->recoverTemp();
+    QObject::connect(m_validation.get(), &ValidationRun::fileListsChanged, m_window.get(),
+                     &MainWindow::refreshFileLists);
+
+    wireSettingsAndHistory();
+    wireSending();
+    return StartupSequence::Outcome::Proceed;
+}
+
+void ApplicationRoot::wireSettingsAndHistory()
+{
+    MainWindowServices &services = m_services.window;
+    MainWindow *window = m_window.get();
+    // The settings page is taller than small office screens; it scrolls instead of
+    // stretching the window.
+    auto *settings = new QScrollArea;
+    settings->setWidgetResizable(true);
+    settings->setFrameShape(QFrame::NoFrame);
+    settings->setWidget(
+        new SettingsTab({&m_startup.dataModule(), services.messages, m_services.folders,
+                         [window] { window->updateHomologationNotice(); }}));
+    window->setSettingsTab(settings);
+
+    m_proxy = std::make_unique<ProxyActions>(m_startup.dataModule(), *services.messages, window);
+    ProxyActions *proxy = m_proxy.get();
+    QObject::connect(window->officeTab()->configureProxyButton(), &QPushButton::clicked, window,
+                     [proxy] { proxy->actConfigProxyExecute(); });
+    QObject::connect(window->officeTab()->clearProxyButton(), &QPushButton::clicked, window,
+                     [proxy] { proxy->actResetProxyExecute(); });
+
+    auto *history
+        = new HistoryTab(m_startup.dataModule().history(), *services.clock, *services.messages,
+                         *m_services.saveFile, m_startup.values().vCaminhoDoExecutavel);
+    window->setHistoryTab(history,
+                          {[history](const QDate &day) { history->setPeriod(day); },
+                           [history] { history->AcBuscaPeriodoExecute(); }});
+}
+
+void ApplicationRoot::wireSending()
+{
+    MainWindow *window = m_window.get();
+    m_sending = std::make_unique<SendQueue>(
+        m_startup.values(), m_startup.dataModule(), *m_services.window.messages, *m_connection,
+        m_validation->TimerValidaArquivos(), m_services.central);
+    SendQueue *sending = m_sending.get();
+    sending->completeHalfMovedPairs();
+    showSendingList(*window->validationTab()->ListView_Envio(), *sending);
+    window->setSendControls(SendControls{[sending] { sending->actIniciarEnvioExecute(); }, {}});
+    QObject::connect(sending, &SendQueue::actionCaptionChanged, window,
+                     &MainWindow::setSendCaption);
+    QObject::connect(sending, &SendQueue::preparedFilesChanged, window,
+                     &MainWindow::refreshFileLists);
+    QObject::connect(sending, &SendQueue::processingStopped, m_validation.get(),
+                     &ValidationRun::stopAfterCurrentFile);
+}
+
+void ApplicationRoot::terminate()
+{
+    if (m_validation)
+        m_validation->stopAfterCurrentFile();
+    if (m_sending && m_sending->isRunning())
+        m_sending->actIniciarEnvioExecute();
+    QCoreApplication::quit();
+}
+
+} // namespace tramora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "MainWindow.h"
+
+#include "transmission/InternetConnection.h"
+#include "transmission/UploadConnection.h"
+
+#include <memory>
+
+namespace tramora {
+
+class FolderDialog;
+class MessageWindow;
+class ProxyActions;
+class SaveFileDialog;
+class SendQueue;
+class ValidationRun;
+
+// Everything the application asks of the world beyond what the window itself does: the
+// dialogs of the settings and history tabs, and where the central is. main() gives the real
+// ones; tests give their own and drive the whole application offscreen.
+struct ApplicationServices
+{
+    MainWindowServices window;
+    FolderDialog *folders = nullptr;
+    SaveFileDialog *saveFile = nullptr;
+    UploadConnection central;
+};
+
+// The composition root: the main window with its tabs, the validation run and the send queue,
+// wired together as the office runs them.
+class ApplicationRoot final
+{
+public:
+    ApplicationRoot(StartupSequence &startup, ApplicationServices services);
+    ~ApplicationRoot();
+    ApplicationRoot(const ApplicationRoot &) = delete;
+    ApplicationRoot &operator=(const ApplicationRoot &) = delete;
+
+    // The window's creation and the wiring of the run and the queue; Quit ends the program.
+    StartupSequence::Outcome create();
+
+    MainWindow &window() { return *m_window; }
+    ValidationRun &validation() { return *m_validation; }
+    SendQueue &sending() { return *m_sending; }
+
+    // A termination request: the run ends after its current file, the queue starts nothing
+    // more, and the event loop is asked to end.
+    void terminate();
+
+private:
+    // The send timer's connection test, answered by the window so that its indicator is
+    // painted again on every tick.
+    class WindowConnection final : public InternetConnection
+    {
+    public:
+        explicit WindowConnection(MainWindow &window)
+            : m_window(window)
+        { }
+        bool CONECTADO() override { return m_window.CONECTADO(); }
+
+    private:
+        MainWindow &m_window;
+    };
+
+    void wireSettingsAndHistory();
+    void wireSending();
+
+    StartupSequence &m_startup;
+    ApplicationServices m_services;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<WindowConnection> m_connection;
+    std::unique_ptr<MessageWindow> m_messageWindow;
+    std::unique_ptr<ValidationRun> m_validation;
+    std::unique_ptr<ProxyActions> m_proxy;
+    std::unique_ptr<SendQueue> m_sending;
+};
+
+} // namespace tramora

@@ -1,0 +1,161 @@
+#include "ApplicationRoot.h"
+#include "CnsPrompt.h"
+#include "ConnectionIndicator.h"
+#include "ConnectionProbe.h"
+#include "FtpsTestServer.h"
+#include "IndexFixture.h"
+#include "ServiceStatus.h"
+#include "TestSupport.h"
+#include "ValidationTab.h"
+
+#include "common/FolderDialog.h"
+#include "common/SaveFileDialog.h"
+#include "transmission/SendQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tramora;
+using tramora::test::FtpsTestServer;
+using tramora::test::IndexFixture;
+
+namespace {
+
+class NoFolderDialog final : public FolderDialog
+{
+public:
+    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
+};
+
+class NoSaveFileDialog final : public SaveFileDialog
+{
+public:
+    std::optional<QString> getSaveFileName(const QString &, const QString &,
+                                           const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+class NoCnsPrompt final : public CnsPrompt
+{
+public:
+    std::optional<QString> askCns() override { return std::nullopt; }
+};
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+int packagesAt(const FtpsTestServer &server)
+{
+    return static_cast<int>(
+        QDir(server.root() + QStringLiteral("/ftp3")).entryList({QStringLiteral("*.zip")}).size());
+}
+
+} // namespace
+
+class UnattendedTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void automaticModeSendsEveryWaveWithNobodyThere();
+
+private:
+    void drop(const QString &workspace, const QString &base, const QStringList &overrides);
+};
+
+void UnattendedTest::drop(const QString &workspace, const QString &base,
+                          const QStringList &overrides)
+{
+    QFile index(workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(IndexFixture::indexXml(overrides).toUtf8());
+    QFile document(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(QByteArray("%PDF-1.4\n%") + base.toLatin1() + QByteArray(30000, 'x'));
+}
+
+void UnattendedTest::automaticModeSendsEveryWaveWithNobodyThere()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    QTemporaryDir folder;
+    const QString workspace = folder.path();
+    QVERIFY(QDir().mkpath(workspace + QStringLiteral("/XML")));
+    QVERIFY(QDir().mkpath(workspace + QStringLiteral("/PDF")));
+    QVERIFY(QDir().mkpath(workspace + QStringLiteral("/Data")));
+    QVERIFY(QFile::copy(test::TestCertificates::shared().caFile(),
+                        workspace + QStringLiteral("/Data/CentralCA.pem")));
+
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(12, 0)));
+    FixedConnectionProbe connection(true);
+    NoServiceStatus status;
+    NoCnsPrompt cnsPrompt;
+    NoFolderDialog folders;
+    NoSaveFileDialog saveFile;
+    StartupSequence startup(
+        {workspace, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
+        clock);
+    startup.createDataModule();
+    Parametros record = startup.dataModule().parametros();
+    record.Cns = QStringLiteral("123456");
+    record.CaminhoXml = workspace + QStringLiteral("/XML");
+    record.CaminhoPdf = workspace + QStringLiteral("/PDF");
+    record.QuantUpLoad = 3;
+    record.Processo = true;
+    startup.dataModule().postParametros(record);
+
+    UploadConnection central
+        = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), server.port(), {}});
+    central.responseTimeoutSeconds = 10;
+    central.stallTimeoutSeconds = 10;
+    ApplicationRoot root(
+        startup,
+        ApplicationServices{MainWindowServices{&messages, &clock, &connection, &status, &cnsPrompt,
+                                               [] { return QStringLiteral("x"); },
+                                               [](const QUrl &) { return true; }},
+                            &folders, &saveFile, central});
+    QCOMPARE(root.create(), StartupSequence::Outcome::Proceed);
+    // The failed version question at start says nothing; everything after must say nothing.
+    messages.clear();
+    root.window().show();
+    QVERIFY(root.sending().isRunning());
+
+    drop(workspace, QStringLiteral("a1"), {QStringLiteral("NumeroAto=1")});
+    drop(workspace, QStringLiteral("a2"), {QStringLiteral("NumeroAto=2")});
+    drop(workspace, QStringLiteral("a3"), {QStringLiteral("NumeroAto=3")});
+    drop(workspace, QStringLiteral("r1"), {QStringLiteral("CnjCartorio=654321")});
+    QTRY_COMPARE_WITH_TIMEOUT(packagesAt(server), 3, 90000);
+
+    // Later in the day, with nobody at the window: the process is still on and sends again.
+    QTest::qWait(15000);
+    QVERIFY(root.sending().isRunning());
+    drop(workspace, QStringLiteral("b1"), {QStringLiteral("NumeroAto=11")});
+    drop(workspace, QStringLiteral("b2"), {QStringLiteral("NumeroAto=12")});
+    drop(workspace, QStringLiteral("b3"), {QStringLiteral("NumeroAto=13")});
+    QTRY_COMPARE_WITH_TIMEOUT(packagesAt(server), 6, 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(filesIn(workspace + QStringLiteral("/Transmitir")).isEmpty(), 30000);
+
+    QVERIFY2(messages.shown().empty(), qPrintable(messages.texts().join(u'\n')));
+    for (const char *waiting : {"XML", "PDF", "Temp", "Preparados", "Transmitir"})
+        QVERIFY2(filesIn(workspace + u'/' + QLatin1String(waiting)).isEmpty(), waiting);
+    QCOMPARE(filesIn(workspace + QStringLiteral("/Recusado")),
+             (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("r1.xml")}));
+
+    // The indicator follows the connection on every send tick, not only at start.
+    ConnectionIndicator *indicator = root.window().validationTab()->indicator();
+    QVERIFY(indicator->isOnline());
+    connection.set(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!indicator->isOnline(), 10000);
+    connection.set(true);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->isOnline(), 10000);
+}
+
+QTEST_MAIN(UnattendedTest)
+#include "tst_unattended.moc"
