@@ -1,0 +1,118 @@
+// Runs a workspace the way the application does without its window: the validation run and
+// the send queue on their timers, in automatic mode, until every dropped set is either at the
+// central or refused. The send crash test kills it at random instants and sends it SIGTERM.
+//
+// usage: send_driver WORKSPACE PORT QUANTUPLOAD
+
+#include "TestSupport.h"
+
+#include "batch/FileOperations.h"
+#include "batch/ValidationRun.h"
+#include "common/TerminationSignals.h"
+#include "store/DataModule.h"
+#include "transmission/InternetConnection.h"
+#include "transmission/SendQueue.h"
+#include "workspace/Startup.h"
+#include "workspace/WorkspaceLock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tramora;
+
+namespace {
+
+// The day the test acts were written for, moving on with real time so stamps differ.
+class RunningClock final : public Clock
+{
+public:
+    RunningClock() { m_elapsed.start(); }
+    QDateTime now() const override
+    {
+        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
+    }
+
+private:
+    QElapsedTimer m_elapsed;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: send_driver WORKSPACE PORT QUANTUPLOAD\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    WorkspaceLock lock(folder);
+    if (!lock.tryLock()) {
+        std::fprintf(stderr, "workspace in use\n");
+        return 3;
+    }
+    test::RecordingMessageBoxes messages;
+    RunningClock clock;
+    StartupSequence startup(
+        {folder, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
+        clock);
+    DataModule &store = startup.createDataModule();
+    startup.prepareWorkspace();
+    startup.values().appVersion = QStringLiteral("3.0.0.1");
+    Parametros parametros = store.parametros();
+    parametros.Cns = QStringLiteral("123456");
+    parametros.CaminhoXml = folder + QStringLiteral("/XML");
+    parametros.CaminhoPdf = folder + QStringLiteral("/PDF");
+    parametros.QuantUpLoad = QByteArray(argv[3]).toLongLong();
+    parametros.Processo = true;
+    store.postParametros(parametros);
+
+    UploadConnection central = UploadConnection::forCentral(
+        {QStringLiteral("127.0.0.1"), QByteArray(argv[2]).toInt(), {}});
+    central.responseTimeoutSeconds = 10;
+    central.stallTimeoutSeconds = 10;
+    FixedInternetConnection online(true);
+    ProcessValues &values = startup.values();
+    ValidationRun run(store, values, clock, messages);
+    SendQueue queue(values, store, messages, online, run.TimerValidaArquivos(), central);
+    QObject::connect(&queue, &SendQueue::processingStopped, &run,
+                     &ValidationRun::stopAfterCurrentFile);
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &application, [&] {
+        run.stopAfterCurrentFile();
+        if (queue.isRunning())
+            queue.actIniciarEnvioExecute();
+        std::printf("terminated\n");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+
+    // The crash test times its kills from here, so they land in the work, not in start-up.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    run.recoverTemp();
+    queue.completeHalfMovedPairs();
+    queue.actIniciarEnvioExecute();
+
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &application, [&] {
+        const bool idle = isFolderEmpty(*parametros.CaminhoXml)
+            && isFolderEmpty(values.vCaminhoTemp) && isFolderEmpty(values.vCaminhoPreparados)
+            && isFolderEmpty(values.vCaminhoTransmissao) && queue.activeWorkers() == 0;
+        if (idle) {
+            std::printf("done\n");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        }
+        if (!messages.shown().empty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(messages.texts().join(u'\n')));
+            QCoreApplication::exit(1);
+        }
+    });
+    done.start(200);
+    return application.exec();
+}
