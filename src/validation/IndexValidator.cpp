@@ -36,7 +36,7 @@ bool IndexValidator::validate(const QString &Arquivo)
     s = ValidationState{};
     s.vArquivoXML = arquivoXml;
 
-    s.IXMLDocumentColeta = XmlDocument::load(Arquivo);
+    s.IXMLDocumentColeta = m_loader ? m_loader(Arquivo) : XmlDocument::load(Arquivo);
     bool verdict = true;
 
     if (!checkVersion())

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace tramora {
 
 class Clock;
@@ -24,6 +27,11 @@ public:
     // refuses it without a message of the validator's own.
     bool ValidaArquivoXML(const QString &Arquivo);
 
+    // How the index is read; the batch run reads it away from the window's thread beforehand.
+    // An empty loader reads the file here.
+    using DocumentLoader = std::function<std::unique_ptr<XmlDocument>(const QString &path)>;
+    void setDocumentLoader(DocumentLoader loader) { m_loader = std::move(loader); }
+
     const ValidationState &state() const { return m_context.state; }
     ValidationContext &context() { return m_context; }
 
@@ -38,6 +46,7 @@ private:
     void decideSideDocuments();
 
     ValidationContext m_context;
+    DocumentLoader m_loader;
 };
 
 } // namespace tramora

@@ -195,12 +195,22 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw XmlError(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
                            .arg(path, file.errorString()));
-    return parse(file.readAll(), path);
+    // Read no further than the limit, also when the file grows while it is read.
+    const QByteArray bytes
+        = file.size() > maxIndexFileBytes ? QByteArray() : file.read(maxIndexFileBytes + 1);
+    if (file.size() > maxIndexFileBytes || bytes.size() > maxIndexFileBytes)
+        throw XmlError(QStringLiteral("O arquivo %1 tem mais de %2 MB")
+                           .arg(path)
+                           .arg(maxIndexFileBytes / (1024 * 1024)));
+    return parse(bytes, path);
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray &bytes, const QString &name)
 {
     prepareXmlLibrary();
+    if (hasCrowdedElement(bytes))
+        throw XmlError(
+            QStringLiteral("O arquivo %1 tem um elemento com atributos demais").arg(name));
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         throw XmlError(QStringLiteral("memória insuficiente para ler %1").arg(name));

@@ -1,12 +1,14 @@
 #include "validation/XmlSafety.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace tramora {
@@ -49,6 +51,47 @@ int untrustedParseOptions()
     // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities stay unexpanded,
     // no DTD is fetched, and the parser's depth and size limits stay in force.
     return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+bool hasCrowdedElement(const QByteArray &text, int maxAttributes)
+{
+    const char *at = text.constData();
+    const char *const end = at + text.size();
+    const auto skipPast = [&](const char *closing) {
+        const qsizetype found = QByteArrayView(at, end - at).indexOf(QByteArrayView(closing));
+        at = found < 0 ? end : at + found + qstrlen(closing);
+    };
+    while (at < end) {
+        at = static_cast<const char *>(memchr(at, '<', size_t(end - at)));
+        if (!at)
+            return false;
+        ++at;
+        if (at >= end)
+            return false;
+        if (QByteArrayView(at, end - at).startsWith("!--")) {
+            skipPast("-->");
+        } else if (QByteArrayView(at, end - at).startsWith("![CDATA[")) {
+            skipPast("]]>");
+        } else if (*at == '?') {
+            skipPast("?>");
+        } else if (*at == '!' || *at == '/') {
+            skipPast(">");
+        } else {
+            int attributes = 0;
+            while (at < end && *at != '>') {
+                if (*at == '"' || *at == '\'') {
+                    const char *closing
+                        = static_cast<const char *>(memchr(at + 1, *at, size_t(end - at - 1)));
+                    at = closing ? closing + 1 : end;
+                    continue;
+                }
+                if (*at == '=' && ++attributes > maxAttributes)
+                    return true;
+                ++at;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace tramora
