@@ -64,7 +64,8 @@ void SqlConnection::executeBatch(const QString &sql)
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        const QString error = message ? QString::fromUtf8(message) : lastErrorText();
+        const QString error
+            = message && (rc & 0xff) != SQLITE_FULL ? QString::fromUtf8(message) : lastErrorText();
         sqlite3_free(message);
         throw DataLayerError(error);
     }
@@ -83,7 +84,19 @@ qint64 SqlConnection::lastInsertRowId() const
 
 QString SqlConnection::lastErrorText() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    if (!m_db)
+        return QString();
+    // The office must learn what to do, not the library's English.
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_FULL)
+        return diskFullText();
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+QString SqlConnection::diskFullText()
+{
+    return QStringLiteral("O disco onde fica a pasta Data está cheio e o histórico não pôde ser "
+                          "gravado.\r\nLibere espaço nesse disco: até lá nenhum arquivo é "
+                          "validado e todos ficam onde estão.");
 }
 
 SqlStatement::SqlStatement(SqlConnection &connection, const QString &sql)

@@ -68,6 +68,8 @@ public:
     qint64 lastInsertRowId() const;
     sqlite3 *handle() const { return m_db; }
     QString lastErrorText() const;
+    // What the office reads when the disk under Data is full.
+    static QString diskFullText();
 
 private:
     sqlite3 *m_db = nullptr;
