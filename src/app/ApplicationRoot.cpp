@@ -45,6 +45,9 @@ StartupSequence::Outcome ApplicationRoot::create()
     m_validation->recoverTemp();
     QObject::connect(m_validation.get(), &ValidationRun::fileListsChanged, m_window.get(),
                      &MainWindow::refreshFileLists);
+    ValidationTab *tab = m_window->validationTab();
+    QObject::connect(m_validation.get(), &ValidationRun::noticeChanged, tab,
+                     &ValidationTab::setRunNotice);
 
     wireSettingsAndHistory();
     wireSending();

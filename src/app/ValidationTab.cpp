@@ -17,6 +17,7 @@ ValidationTab::ValidationTab(QWidget *parent)
     : QWidget(parent)
     , m_indicator(new ConnectionIndicator(this))
     , m_homologation(new QLabel(this))
+    , m_runNotice(new QLabel(this))
     , m_send(new QPushButton(QStringLiteral("Iniciar Processo de Envio"), this))
     , m_prepared(
           new FileListBox({QStringLiteral("*.TXT")}, QAbstractItemView::SingleSelection, this))
@@ -39,6 +40,11 @@ ValidationTab::ValidationTab(QWidget *parent)
     connection->addSpacing(40);
     connection->addWidget(m_homologation);
     connection->addStretch();
+
+    m_runNotice->setObjectName(QStringLiteral("lblAvisoValidacao"));
+    m_runNotice->setWordWrap(true);
+    m_runNotice->setStyleSheet(QStringLiteral("color: red"));
+    m_runNotice->hide();
 
     auto *step = new QGroupBox(QStringLiteral("07 - Passo"), this);
     auto *stepLayout = new QVBoxLayout(step);
@@ -64,9 +70,18 @@ ValidationTab::ValidationTab(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(connection);
+    layout->addWidget(m_runNotice);
     layout->addLayout(upper);
     layout->addWidget(new QLabel(QStringLiteral("Transmissão"), this));
     layout->addWidget(m_sending, 1);
+}
+
+void ValidationTab::setRunNotice(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_runNotice->setText(shown);
+    m_runNotice->setVisible(!text.isEmpty());
 }
 
 void ValidationTab::setHomologation(bool homologation)

@@ -25,6 +25,9 @@ public:
 
     ConnectionIndicator *indicator() const { return m_indicator; }
     QLabel *homologationNotice() const { return m_homologation; }
+    // Why the run cannot work now (a drop folder away, a folder that refuses files).
+    QLabel *runNotice() const { return m_runNotice; }
+    void setRunNotice(const QString &text);
     QPushButton *sendButton() const { return m_send; }
     FileListBox *FileListBox_Preparados() const { return m_prepared; }
     // The sending list; its model and the delegate drawing the progress come from the send
@@ -34,6 +37,7 @@ public:
 private:
     ConnectionIndicator *m_indicator = nullptr;
     QLabel *m_homologation = nullptr;
+    QLabel *m_runNotice = nullptr;
     QPushButton *m_send = nullptr;
     FileListBox *m_prepared = nullptr;
     QTableView *m_sending = nullptr;

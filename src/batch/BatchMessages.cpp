@@ -56,4 +56,57 @@ QString packingFailed()
         + crlf + QStringLiteral("verifique");
 }
 
+QString indexFolderAway()
+{
+    return QStringLiteral("A pasta dos arquivos XML (%1) não está acessível: nenhum arquivo será "
+                          "validado até que ela volte.")
+        + crlf
+        + QStringLiteral("Verifique se a pasta existe e se a conexão com o servidor de arquivos "
+                         "está ativa.");
+}
+
+QString documentFolderAway()
+{
+    return QStringLiteral("A pasta dos arquivos PDF (%1) não está acessível: nenhum arquivo será "
+                          "validado até que ela volte, para que nenhum ato seja julgado sem o "
+                          "seu documento.")
+        + crlf
+        + QStringLiteral("Verifique se a pasta existe e se a conexão com o servidor de arquivos "
+                         "está ativa.");
+}
+
+QString notARegularFile(const QString &name)
+{
+    return QStringLiteral("\"%1\" não é um arquivo comum (é uma pasta, um atalho sem destino ou "
+                          "um arquivo especial) e não será validado.")
+               .arg(name)
+        + crlf + QStringLiteral("Retire-o da pasta dos arquivos XML.");
+}
+
+QString undecodableName(const QString &latin1Name)
+{
+    return QStringLiteral("O nome do arquivo \"%1\" tem caracteres que não puderam ser lidos e o "
+                          "arquivo não será validado.")
+               .arg(latin1Name)
+        + crlf
+        + QStringLiteral("Grave-o novamente com um nome sem acentos ou com a codificação UTF-8.");
+}
+
+QString refusedFolderClosed(const QString &Arquivo, const QString &folder)
+{
+    return QStringLiteral("O arquivo %1 foi recusado, mas a pasta Recusado (%2) não aceita "
+                          "gravação; o arquivo e o seu documento continuam nas pastas de origem.")
+               .arg(Arquivo, folder)
+        + crlf + QStringLiteral("Verifique as permissões e o espaço livre da pasta Recusado.");
+}
+
+QString preparedFolderClosed(const QString &folder)
+{
+    return QStringLiteral("A pasta Preparados (%1) não aceita gravação: os pacotes prontos "
+                          "aguardam na pasta Temp e seguem para envio assim que ela aceitar "
+                          "arquivos.")
+               .arg(folder)
+        + crlf + QStringLiteral("Verifique as permissões e o espaço livre da pasta Preparados.");
+}
+
 } // namespace tramora::batchmsg

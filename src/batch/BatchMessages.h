@@ -16,6 +16,15 @@ QString documentCheckFailed();
 QString attachmentsRefused(const ValidationState &state);
 QString packingFailed();
 
+// When the run cannot do its work; they say what happened and what to do.
+// "%1" stands for the folder.
+QString indexFolderAway();
+QString documentFolderAway();
+QString notARegularFile(const QString &name);
+QString undecodableName(const QString &latin1Name);
+QString refusedFolderClosed(const QString &Arquivo, const QString &folder);
+QString preparedFolderClosed(const QString &folder);
+
 } // namespace batchmsg
 
 } // namespace tramora

@@ -181,6 +181,7 @@ PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &presen
     if (!journal.write(journalPath))
         return undo();
 
+    outcome.complete = true;
     outcome.packed = finishPackage(journal, journalPath, folders);
     return outcome;
 }

@@ -26,6 +26,9 @@ struct RecoveryNote
 struct PackingOutcome
 {
     bool packed = false; // package and marker are in Preparados
+    // Package and marker were written whole; when not yet packed, they wait in Temp for
+    // Preparados and go on with the next recovery.
+    bool complete = false;
     std::vector<RecoveryNote> notes;
 };
 

@@ -2,11 +2,14 @@
 
 #include "batch/BackgroundTask.h"
 #include "batch/BatchMessages.h"
+#include "batch/DropFolder.h"
 #include "batch/FileOperations.h"
 #include "common/BusyFlag.h"
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
 #include "store/DataModule.h"
+#include "store/HistoryTransaction.h"
+#include "validation/XmlDocument.h"
 #include "workspace/ProcessValues.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 
 namespace tramora {
 
@@ -46,15 +50,24 @@ ValidationRun::ValidationRun(DataModule &store, ProcessValues &values, const Clo
 
 void ValidationRun::TimerValidaArquivosTimer()
 {
-    const QString folder = m_store.parametros().CaminhoXml.value_or(QString());
-    if (m_passRunning || isFolderEmpty(folder) || m_values.vValidandoArquivo) {
-        if (!m_store.parametros().Processo)
+    const bool automatic = m_store.parametros().Processo;
+    if (m_passRunning) {
+        if (!automatic)
             m_timer.stop();
         return;
     }
-    const QStringList names = QDir(folder).entryList(
-        {QStringLiteral("*.XML")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    if (names.isEmpty())
+    // A package that waited for Preparados goes on without a restart.
+    recoverTemp();
+
+    const QString folder = m_store.parametros().CaminhoXml.value_or(QString());
+    if (!dropFoldersReadable() || isFolderEmpty(folder) || m_values.vValidandoArquivo) {
+        if (!automatic)
+            m_timer.stop();
+        return;
+    }
+    const DropFolderListing listing = listDropFolder(folder, QStringLiteral(".xml"));
+    reportOddFiles(listing.irregular, listing.undecodable);
+    if (listing.files.isEmpty())
         return;
 
     // Held until any failure box is closed, so that no tick fired inside the box's own event
@@ -63,7 +76,7 @@ void ValidationRun::TimerValidaArquivosTimer()
     m_stopRequested = false;
     try {
         const BusyFlag busy(m_values.vValidandoArquivo);
-        runPass(names);
+        runPass(listing.files);
         m_failureShown.clear();
     } catch (const std::exception &failure) {
         // The pass ends at the file that failed; the next tick starts again.
@@ -93,44 +106,164 @@ void ValidationRun::reportFailure(const QString &text)
     m_messages.error(text);
 }
 
+// A drop folder that cannot be read is an outage, not an empty folder: judged then, a deed
+// would be refused and a signature card sent without the document that is only away.
+bool ValidationRun::dropFoldersReadable()
+{
+    const Parametros &parametros = m_store.parametros();
+    const QString xml = parametros.CaminhoXml.value_or(QString());
+    const QString pdf = parametros.CaminhoPdf.value_or(QString());
+    bool readable = true;
+    const auto check = [&](const QString &key, const QString &path, const QString &message) {
+        if (path.isEmpty() || isFolderReadable(path)) {
+            clearNotice(key);
+            return;
+        }
+        raiseNotice(key, path, message.arg(QDir::toNativeSeparators(path)));
+        readable = false;
+    };
+    check(QStringLiteral("xml"), xml, batchmsg::indexFolderAway());
+    check(QStringLiteral("pdf"), pdf, batchmsg::documentFolderAway());
+    return readable;
+}
+
+void ValidationRun::reportOddFiles(const QStringList &irregular, const QStringList &undecodable)
+{
+    const auto once = [&](const QString &name, const QString &message) {
+        if (m_reportedOddFiles.contains(name))
+            return;
+        m_reportedOddFiles.insert(name);
+        try {
+            m_store.history().InserirLog(olu, message, name);
+        } catch (const std::exception &) {
+            m_reportedOddFiles.remove(name); // told on a later tick
+        }
+    };
+    for (const QString &name : irregular)
+        once(name, batchmsg::notARegularFile(name));
+    for (const QString &name : undecodable)
+        once(name, batchmsg::undecodableName(name));
+}
+
 void ValidationRun::runPass(const QStringList &names)
 {
-    recoverTempNow();
     for (const QString &name : names) {
         if (m_stopRequested)
             break;
+        if (readiness(name) == Readiness::Waiting)
+            continue;
         m_currentFile = name;
-        m_store.history().resetRecord(name);
         ValidaArquivos(name);
         QCoreApplication::processEvents();
         emit fileListsChanged();
     }
+    m_settling.forgetUnseen();
     QCoreApplication::processEvents();
+}
+
+// The index and a document beside it are taken only once the office software has finished
+// writing them; until then the set waits in its folders, listed but not judged.
+ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
+{
+    const Parametros &parametros = m_store.parametros();
+    const QString index = parametros.CaminhoXml.value_or(QString()) + QLatin1Char('/') + Arquivo;
+    if (!m_settling.isSettled(index))
+        return Readiness::Waiting;
+    const QString documents = parametros.CaminhoPdf.value_or(QString()) + QLatin1Char('/')
+        + QFileInfo(Arquivo).completeBaseName();
+    for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
+        const QString document = documents + QLatin1String(extension);
+        if (QFileInfo::exists(document) && !m_settling.isSettled(document))
+            return Readiness::Waiting;
+    }
+    return Readiness::Ready;
+}
+
+// A document that the act needs, or that its index announces, may arrive a little after the
+// index: the set waits for it a while before it is judged without one.
+bool ValidationRun::awaitsDocument(const QString &Arquivo, bool accepted)
+{
+    const ValidationState &s = m_judgment.state();
+    const bool missing = s.vArquivoPDF.isEmpty() || !QFileInfo::exists(s.vArquivoPDF);
+    const bool announced = s.vDocumentoAnexo
+        && ValidationContext::textOf(s.vDocumentoAnexo).trimmed().toUpper() == QLatin1String("S");
+    // Refused for its attachments, not by the engine: the document is what it lacks.
+    const bool needed
+        = !accepted && s.vMensagemErro != batchmsg::structureFailure() && !s.vLiberaEnvioPDF;
+    if (!missing || !(announced || needed)) {
+        m_documentWaits.erase(Arquivo);
+        return false;
+    }
+    auto [wait, first] = m_documentWaits.try_emplace(Arquivo);
+    if (first)
+        wait->second.start();
+    if (wait->second.elapsed() < m_documentWaitMs)
+        return true;
+    m_documentWaits.erase(wait);
+    return false;
 }
 
 void ValidationRun::ValidaArquivos(const QString &Arquivo)
 {
     m_plan = PackagePlan();
+    m_documentToDrop.clear();
     m_documents.vLimiteMaximoPaginaPDF = m_values.vLimiteMaximoPaginaPDF;
     const QString indexPath
         = m_store.parametros().CaminhoXml.value_or(QString()) + QLatin1Char('/') + Arquivo;
 
-    const bool accepted
-        = m_judgment.judge(indexPath, Arquivo, [this](const QString &path) { dropDocument(path); });
-    if (!accepted) {
-        SelecionaArquivosRecusados();
+    // Read off this thread, so that a hostile index never freezes the window, and before the
+    // history is opened for writing, so that nothing the office does meanwhile joins it.
+    std::unique_ptr<XmlDocument> index;
+    std::exception_ptr unreadable;
+    runWhileEventsFlow([&] {
+        try {
+            index = XmlDocument::load(indexPath);
+        } catch (...) {
+            unreadable = std::current_exception();
+        }
+    });
+    m_validator.setDocumentLoader([&](const QString &) {
+        if (unreadable)
+            std::rethrow_exception(unreadable);
+        return std::move(index);
+    });
+
+    // One commit for the set's whole history, made before any of its files move: after a
+    // crash the history and the folders agree.
+    HistoryTransaction transaction(m_store.connection());
+    m_store.history().resetRecord(Arquivo);
+    const bool accepted = m_judgment.judge(
+        indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
+    m_validator.setDocumentLoader({});
+    if (awaitsDocument(Arquivo, accepted)) {
+        transaction.rollback();
         return;
     }
+    transaction.commit();
+
+    if (!accepted) {
+        if (SelecionaArquivosRecusados())
+            clearNotice(QStringLiteral("recusado"));
+        else
+            raiseNotice(QStringLiteral("recusado"), m_values.vCaminhoRecusado,
+                        batchmsg::refusedFolderClosed(
+                            Arquivo, QDir::toNativeSeparators(m_values.vCaminhoRecusado)));
+        return;
+    }
+    dropDocument();
     pack(Arquivo);
 }
 
-void ValidationRun::dropDocument(const QString &path)
+void ValidationRun::dropDocument()
 {
-    QFile::remove(path);
+    if (m_documentToDrop.isEmpty())
+        return;
+    QFile::remove(m_documentToDrop);
+    m_documentToDrop.clear();
     waitWithEventsFlowing(m_dropPauseMs);
 }
 
-void ValidationRun::SelecionaArquivosRecusados()
+bool ValidationRun::SelecionaArquivosRecusados()
 {
     const ValidationState &s = m_judgment.state();
     const QString recusado = m_values.vCaminhoRecusado;
@@ -140,10 +273,25 @@ void ValidationRun::SelecionaArquivosRecusados()
         if (!existing(side).isEmpty())
             members.append(side);
     }
+    bool whole = true;
     runWhileEventsFlow([&] {
-        for (const QString &member : std::as_const(members))
-            MoveFileWithReplace(member, recusado + QLatin1Char('/') + QFileInfo(member).fileName());
+        QStringList moved;
+        for (const QString &member : std::as_const(members)) {
+            const QString target = recusado + QLatin1Char('/') + QFileInfo(member).fileName();
+            if (!MoveFileWithReplace(member, target)) {
+                whole = false;
+                break;
+            }
+            moved << member;
+        }
+        if (whole)
+            return;
+        // The set stays together where the office put it, to be refused again once Recusado
+        // takes files.
+        for (const QString &member : std::as_const(moved))
+            MoveFileWithReplace(recusado + QLatin1Char('/') + QFileInfo(member).fileName(), member);
     });
+    return whole;
 }
 
 void ValidationRun::pack(const QString &Arquivo)
@@ -172,7 +320,14 @@ void ValidationRun::pack(const QString &Arquivo)
         }
     });
     fileNotes(outcome.notes);
-    if (!outcome.packed) {
+    if (outcome.packed) {
+        clearNotice(QStringLiteral("preparados"));
+    } else if (outcome.complete) {
+        // Nothing failed but Preparados: the package waits whole in Temp and goes on by itself.
+        raiseNotice(
+            QStringLiteral("preparados"), m_values.vCaminhoPreparados,
+            batchmsg::preparedFolderClosed(QDir::toNativeSeparators(m_values.vCaminhoPreparados)));
+    } else {
         m_judgment.state().vMensagemErro = batchmsg::packingFailed();
         m_store.history().InserirLog(olu, batchmsg::packingFailed(), Arquivo);
     }
@@ -206,8 +361,12 @@ WorkspaceFolders ValidationRun::folders() const
 
 void ValidationRun::recoverTemp()
 {
-    if (!m_passRunning)
-        recoverTempNow();
+    if (m_passRunning || isFolderEmpty(m_values.vCaminhoTemp))
+        return;
+    const BusyFlag pass(m_passRunning);
+    recoverTempNow();
+    if (isFolderEmpty(m_values.vCaminhoTemp))
+        clearNotice(QStringLiteral("preparados"));
 }
 
 void ValidationRun::recoverTempNow()
@@ -222,6 +381,30 @@ void ValidationRun::recoverTempNow()
         }
     });
     fileNotes(notes);
+}
+
+QString ValidationRun::notice() const
+{
+    return m_notices.isEmpty() ? QString() : m_notices.last();
+}
+
+void ValidationRun::raiseNotice(const QString &key, const QString &file, const QString &message)
+{
+    if (m_notices.value(key) == message)
+        return;
+    m_notices.insert(key, message);
+    try {
+        m_store.history().InserirLog(olu, message, file);
+    } catch (const std::exception &) {
+        // Shown all the same; the history may be what cannot be written.
+    }
+    emit noticeChanged(notice());
+}
+
+void ValidationRun::clearNotice(const QString &key)
+{
+    if (m_notices.remove(key) > 0)
+        emit noticeChanged(notice());
 }
 
 void ValidationRun::fileNotes(const std::vector<RecoveryNote> &notes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/FileSettling.h"
 #include "batch/PackageNaming.h"
 #include "batch/PackingJob.h"
 #include "batch/SetJudgment.h"
@@ -7,8 +8,13 @@
 #include "validation/IndexValidator.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
+
+#include <map>
 
 namespace tramora {
 
@@ -20,8 +26,9 @@ struct ProcessValues;
 // The batch validation run: on every tick of its timer each index file dropped into the
 // index folder is judged with its document and side files, and the set either becomes a
 // package with its marker in Preparados or goes to Recusado with its reasons in the history.
-// It runs on the user-interface thread; events flow between files and while the long file
-// work of one set is done on a worker thread.
+// Only files the office software has finished writing are taken. It runs on the
+// user-interface thread; events flow between files and while the index is read and the long
+// file work of one set is done on a worker thread.
 class ValidationRun final : public QObject
 {
     Q_OBJECT
@@ -36,10 +43,11 @@ public:
     void TimerValidaArquivosTimer();
     // Judges one file set of the index folder and packs or refuses it.
     void ValidaArquivos(const QString &Arquivo);
-    // Moves the current file set to Recusado.
-    void SelecionaArquivosRecusados();
-    // Finishes or undoes whatever an interrupted pass left in Temp; done at start-up and
-    // before every pass. Does nothing while a pass runs: the set it is packing is its own.
+    // Moves the current file set to Recusado; false (with the set whole where it was) when
+    // Recusado does not take it.
+    bool SelecionaArquivosRecusados();
+    // Finishes or undoes whatever an interrupted pass left in Temp; done at start-up and on
+    // every tick. Does nothing while a pass runs: the set it is packing is its own.
     void recoverTemp();
     // Ends a running pass once the file under way is done; the buttons and a termination
     // request take effect through here, never in the middle of a set.
@@ -51,22 +59,41 @@ public:
     const PackagePlan &lastPlan() const { return m_plan; }
     // Pauses of the TipoEnvio "A" case; the tests shorten it.
     void setDocumentDropPause(int milliseconds) { m_dropPauseMs = milliseconds; }
+    // How long a file must stay unchanged before it is taken, and how long an index waits
+    // for the document it needs or announces; the tests shorten them.
+    void setSettlingTime(int milliseconds) { m_settling.setSettlingTime(milliseconds); }
+    void setDocumentWait(int milliseconds) { m_documentWaitMs = milliseconds; }
+
+    // What keeps the run from working now (a drop folder away, a folder that refuses files),
+    // empty when nothing does.
+    QString notice() const;
 
 signals:
     // The index, document and prepared file lists may have changed.
     void fileListsChanged();
     // A pass has ended; the window sets the cursor back.
     void passFinished();
+    // The office should see this in the status bar; empty when the trouble is over.
+    void noticeChanged(const QString &text);
 
 private:
+    enum class Readiness { Ready, Waiting };
+
     void runPass(const QStringList &names);
+    bool dropFoldersReadable();
+    void reportOddFiles(const QStringList &irregular, const QStringList &undecodable);
+    Readiness readiness(const QString &Arquivo);
+    bool awaitsDocument(const QString &Arquivo, bool accepted);
     void recoverTempNow();
     void reportFailure(const QString &text);
     void pack(const QString &Arquivo);
-    void dropDocument(const QString &path);
+    void dropDocument();
     QString uniqueStamp();
     WorkspaceFolders folders() const;
     void fileNotes(const std::vector<RecoveryNote> &notes);
+    // Files the message once under the given key and shows it; clear() ends it.
+    void raiseNotice(const QString &key, const QString &file, const QString &message);
+    void clearNotice(const QString &key);
 
     DataModule &m_store;
     ProcessValues &m_values;
@@ -79,6 +106,11 @@ private:
     PackagePlan m_plan;
     QDateTime m_lastStamp;
     int m_dropPauseMs = 500;
+    QString m_documentToDrop;
+    FileSettling m_settling;
+    int m_documentWaitMs = 30000;
+    // Since when each index has waited for its document.
+    std::map<QString, QElapsedTimer> m_documentWaits;
     // The run's own guard. vValidandoArquivo is the process-wide flag that starting the send
     // process clears; this one nothing but the end of the pass clears.
     bool m_passRunning = false;
@@ -86,6 +118,8 @@ private:
     QString m_currentFile;
     // The failure last shown in a box; the same one is not shown again until a pass ends well.
     QString m_failureShown;
+    QMap<QString, QString> m_notices;
+    QSet<QString> m_reportedOddFiles;
 };
 
 } // namespace tramora

@@ -122,8 +122,9 @@ void SendQueue::TimerEnviaArquivosTimer()
         m_validationTimer.start();
 
     completeHalfMovedPairs();
+    // A package waiting in Temp for Preparados is work not done yet.
     if (inputEmpty && isFolderEmpty(m_values.vCaminhoPreparados)
-        && isFolderEmpty(m_values.vCaminhoTransmissao)) {
+        && isFolderEmpty(m_values.vCaminhoTransmissao) && isFolderEmpty(m_values.vCaminhoTemp)) {
         // Unattended, nobody would close the box and nothing dropped later would be sent:
         // automatic mode keeps watching the folders.
         if (automaticMode())

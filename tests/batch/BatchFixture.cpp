@@ -26,6 +26,9 @@ BatchFixture::BatchFixture(bool homolog)
     store.postParametros(parametros);
     run = std::make_unique<ValidationRun>(store, values, clock, messages);
     run->setDocumentDropPause(10);
+    // The tests drop whole files at once: they are taken at first sight.
+    run->setSettlingTime(0);
+    run->setDocumentWait(0);
 }
 
 QByteArray BatchFixture::documentOfSize(qint64 bytes)

@@ -56,6 +56,9 @@ int main(int argc, char **argv)
     store.postParametros(parametros);
 
     ValidationRun run(store, startup.values(), clock, messages);
+    // Every set is whole before the driver first starts, and some never get their document.
+    run.setSettlingTime(0);
+    run.setDocumentWait(0);
     // The crash test times its kills from here, so they land in the work, not in start-up.
     std::printf("ready\n");
     std::fflush(stdout);

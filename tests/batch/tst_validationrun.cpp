@@ -398,22 +398,29 @@ void ValidationRunTest::packingFailureKeepsEverySetFile()
     QCOMPARE(f.filesIn(f.pdfFolder()), QStringList({QStringLiteral("ato.pdf")}));
     QVERIFY(f.filesIn(f.values.vCaminhoPreparados).isEmpty());
 
-    // Preparados refusing the package: it waits, complete, in Temp for the next pass.
+    // Preparados refusing the package: it waits, complete, in Temp, and nothing failed that
+    // the set's history should carry; the office is told what to do instead.
     QVERIFY(QFile::remove(f.values.vCaminhoTemp));
     QVERIFY(QDir().mkpath(f.values.vCaminhoTemp));
     const QString preparados = f.values.vCaminhoPreparados;
     QVERIFY(QDir(preparados).removeRecursively());
     f.run->TimerValidaArquivosTimer();
-    QCOMPARE(f.historyOf(QStringLiteral("ato.xml")),
-             IndexFixture::expectedOlu({batchmsg::packingFailed()}));
+    QVERIFY(f.historyOf(QStringLiteral("ato.xml")).isEmpty());
+    QVERIFY(f.historyOf(QStringLiteral("Preparados")).contains(QStringLiteral("Temp")));
+    QVERIFY(!f.run->notice().isEmpty());
     QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
     QCOMPARE(ContaArquivo(f.values.vCaminhoTemp, QStringLiteral("*.zip")), 1);
+    // Still closed: the next tick says nothing more.
+    f.run->TimerValidaArquivosTimer();
+    QCOMPARE(ContaArquivo(f.values.vCaminhoTemp, QStringLiteral("*.zip")), 1);
 
+    // Open again: the next tick delivers it without a restart.
     QVERIFY(QDir().mkpath(preparados));
-    f.run->recoverTemp();
+    f.run->TimerValidaArquivosTimer();
     QCOMPARE(ContaArquivo(preparados, QStringLiteral("*.zip")), 1);
     QCOMPARE(ContaArquivo(preparados, QStringLiteral("*-pdf.txt")), 1);
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
+    QVERIFY(f.run->notice().isEmpty());
 }
 
 void ValidationRunTest::failureBoxIsShownOnceAndStartsNoPass()
@@ -423,6 +430,7 @@ void ValidationRunTest::failureBoxIsShownOnceAndStartsNoPass()
     SqlStatement(f.store.connection(), QStringLiteral("DROP TABLE Arquivos")).step();
     BoxWithEventLoop box;
     ValidationRun run(f.store, f.values, f.clock, box);
+    run.setSettlingTime(0);
     box.whileOpen = [&run] { run.TimerValidaArquivosTimer(); };
 
     run.TimerValidaArquivosTimer();

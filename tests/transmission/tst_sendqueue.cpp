@@ -57,6 +57,7 @@ private slots:
     void failedPackageIsSentOnALaterPass_data();
     void failedPackageIsSentOnALaterPass();
     void automaticModeKeepsWatchingEmptyFolders();
+    void packageWaitingInTempIsWorkNotDone();
     void halfMovedPairIsCompletedNotRefused();
     void deliveredPackageGoesEvenWithoutItsRow();
     void markerTakenAtOnceByTheCentralIsDelivered();
@@ -89,13 +90,14 @@ void TestSendQueue::init()
     m_root = std::make_unique<QTemporaryDir>();
     const QString root = m_root->path();
     QDir dir(root);
-    for (const char *folder : {"Preparados", "Transmitir", "Recusado", "XML"})
+    for (const char *folder : {"Preparados", "Transmitir", "Recusado", "XML", "Temp"})
         QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
     m_values = ProcessValues();
     m_values.vCaminhoDoExecutavel = root;
     m_values.vCaminhoPreparados = dir.filePath(QStringLiteral("Preparados"));
     m_values.vCaminhoTransmissao = dir.filePath(QStringLiteral("Transmitir"));
     m_values.vCaminhoRecusado = dir.filePath(QStringLiteral("Recusado"));
+    m_values.vCaminhoTemp = dir.filePath(QStringLiteral("Temp"));
     m_messages.clear();
     m_online.set(true);
     m_validationTimer.stop();
@@ -479,6 +481,17 @@ bool TestSendQueue::sendOne(SendQueue &queue, bool removeRowAtOnce)
     if (!ended.wait(30000) && ended.isEmpty())
         return false;
     return ended.front().at(1).toBool();
+}
+
+void TestSendQueue::packageWaitingInTempIsWorkNotDone()
+{
+    auto queue = makeQueue(1);
+    queue->actIniciarEnvioExecute();
+    // Complete, but Preparados would not take it yet.
+    makePackage(m_values.vCaminhoTemp, QStringLiteral("123456_01"), "3.0");
+    queue->TimerEnviaArquivosTimer();
+    QVERIFY(m_messages.shown().empty());
+    QVERIFY(queue->isRunning());
 }
 
 void TestSendQueue::automaticModeKeepsWatchingEmptyFolders()
