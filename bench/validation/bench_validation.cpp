@@ -2,7 +2,9 @@
 // engine's whole validation of each file, read from disk as the batch run reads it, with the
 // encrypted history on disk as the office has it, next to a bare parse and free of the bytes.
 // About a third of the files carry a fault of the kinds offices send, so the history gets its
-// share of writes; the valid files alone show what the rules cost without them.
+// share of writes; the valid files alone show what the rules cost without them. A second
+// corpus holds births, marriages and deaths announced to SIRC, each once with its movement
+// and once without, so the block's own cost (cut out, schema, temporary file) stands apart.
 //
 // Files and stores go where QTemporaryDir puts them: when that is a tmpfs, point TMPDIR at a
 // folder on a real disk, or the history's syncs cost nothing.
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using namespace tramora;
@@ -56,6 +59,8 @@ struct Field
 };
 using Fields = std::vector<Field>;
 
+class XmlWriter;
+
 struct Act
 {
     int service = 1;
@@ -71,6 +76,8 @@ struct Act
     bool sinter = false;
     QString sinterVersao = QStringLiteral("3.0");
     bool truncated = false;
+    // Writes the act's Sirc block; none when empty.
+    std::function<void(XmlWriter &)> sirc;
 };
 
 QString *fieldText(Fields &fields, const char *tag)
@@ -857,6 +864,8 @@ QByteArray indexBytes(const Act &act)
         xml.close("Integracao");
     }
     writeLgpd(xml, act);
+    if (act.sirc)
+        act.sirc(xml);
     xml.close("Ato");
 
     QByteArray bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n")
@@ -885,6 +894,7 @@ struct IndexFile
     bool valid = true;
     Fault fault = Fault::WrongCns;
     int service = 1;
+    bool blockFaulty = false; // a SIRC block the registry's schema refuses
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -922,6 +932,203 @@ std::vector<IndexFile> generateFiles(const QString &folder, int count)
             std::exit(1);
         }
         files.push_back(std::move(file));
+    }
+    return files;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Acts of births, marriages and deaths carrying their SIRC movement, as the office software
+// writes it from the act's own parties. A third of the blocks carry a fault the registry's
+// schema refuses; their acts stay valid, only the block is withheld.
+
+enum class SircFault { None, IsoDate, OutOfOrder, UnlistedValue, MissingElement };
+
+QString upperName(const Fields &party)
+{
+    return fieldValue(party, "Nome").toUpper();
+}
+
+void sircHead(XmlWriter &xml, Random &random, const QDate &dataAto, int tipoLivro);
+
+void sircFiliations(XmlWriter &xml, Random &random, const char *tag, bool both = true)
+{
+    xml.open(tag);
+    xml.element("nome", personName(random).toUpper());
+    xml.element("sexo", QStringLiteral("FEMININO"));
+    xml.close(tag);
+    if (!both)
+        return;
+    xml.open(tag);
+    if (random.percent(80)) {
+        xml.element("nome", personName(random).toUpper());
+        xml.element("sexo", QStringLiteral("MASCULINO"));
+    } else {
+        xml.element("nomeIgnorado", QStringLiteral("true"));
+    }
+    xml.close(tag);
+}
+
+void birthRecord(XmlWriter &xml, Random &random, const Act &act, const QDate &dataAto,
+                 SircFault fault)
+{
+    sircHead(xml, random, dataAto, 1);
+    xml.element("codigoIBGEMunicipio", QStringLiteral("355030"));
+    xml.element("cpfIgnorado", QStringLiteral("true"));
+    const QDate born = dataAto.addDays(-random.between(1, 20));
+    xml.element("dataNascimento",
+                fault == SircFault::IsoDate ? oluDate(born) : born.toString(u"dd/MM/yyyy"));
+    xml.element("dnv", random.digits(11));
+    sircFiliations(xml, random, "filiacoesNascimento", fault != SircFault::MissingElement);
+    xml.element("horaNascimento",
+                QStringLiteral("%1:%2")
+                    .arg(random.between(0, 23), 2, 10, QLatin1Char('0'))
+                    .arg(random.between(0, 59), 2, 10, QLatin1Char('0')));
+    xml.element("local",
+                fault == SircFault::UnlistedValue ? QStringLiteral("HOSPITAL")
+                                                  : QStringLiteral("UNIDADE_SAUDE"));
+    xml.element("nome", upperName(act.partes.front()));
+    xml.element("sexo",
+                random.percent(50) ? QStringLiteral("MASCULINO") : QStringLiteral("FEMININO"));
+}
+
+void marriageRecord(XmlWriter &xml, Random &random, const Act &act, const QDate &dataAto,
+                    SircFault fault)
+{
+    sircHead(xml, random, dataAto, 2);
+    xml.element("dataCelebracaoCasamento",
+                fault == SircFault::IsoDate ? dataAto.toString(u"dd/MM/yyyy")
+                                            : oluDate(dataAto) + QStringLiteral("T00:00:00-03:00"));
+    xml.element("regimeCasamento",
+                fault == SircFault::UnlistedValue ? QStringLiteral("SEPARACAO_TOTAL")
+                                                  : QStringLiteral("COMUNHAO_PARCIAL"));
+    const int spouses = fault == SircFault::MissingElement ? 1 : 2;
+    for (int i = 0; i < spouses; ++i) {
+        const char *tag = i == 0 ? "conjuge1" : "conjuge2";
+        xml.open(tag);
+        xml.element("dataNascimento",
+                    fieldValue(act.partes[std::size_t(i)], "DataNascimento")
+                        + QStringLiteral("T00:00:00"));
+        sircFiliations(xml, random, "filiacoesConjuge");
+        xml.element("nome", upperName(act.partes[std::size_t(i)]));
+        xml.element("sexo", i == 0 ? QStringLiteral("MASCULINO") : QStringLiteral("FEMININO"));
+        xml.close(tag);
+    }
+}
+
+void deathRecord(XmlWriter &xml, Random &random, const Act &act, const QDate &dataAto,
+                 SircFault fault)
+{
+    sircHead(xml, random, dataAto, 4);
+    const QDate died = dataAto.addDays(-random.between(0, 3));
+    xml.element("dataObito",
+                fault == SircFault::IsoDate ? oluDate(died) + QStringLiteral("T00:00:00")
+                                            : died.toString(u"dd/MM/yyyy"));
+    xml.open("documentosFalecido");
+    xml.element("dono", QStringLiteral("FALECIDO"));
+    if (fault != SircFault::MissingElement)
+        xml.element("numero", validCpf(random));
+    xml.element("tipo", QStringLiteral("CPF"));
+    xml.close("documentosFalecido");
+    xml.element("estadoCivil",
+                random.percent(50) ? QStringLiteral("CASADO") : QStringLiteral("VIUVO"));
+    sircFiliations(xml, random, "filiacoesObito");
+    xml.element("nome", upperName(act.partes.front()));
+    xml.element("sexo", QStringLiteral("MASCULINO"));
+    xml.element("tipoMorte",
+                fault == SircFault::UnlistedValue ? QStringLiteral("ACIDENTAL")
+                                                  : QStringLiteral("NATURAL"));
+}
+
+void sircHead(XmlWriter &xml, Random &random, const QDate &dataAto, int tipoLivro)
+{
+    xml.element("acervo", QStringLiteral("1"));
+    xml.element("anoRegistro", QString::number(dataAto.year()));
+    xml.element("codServentia", officeCns);
+    xml.element("dataRegistro", oluDate(dataAto) + QStringLiteral("T00:00:00-03:00"));
+    xml.element("dvMatricula", random.digits(2));
+    xml.element("folha", QString::number(random.between(1, 300)));
+    xml.element("numeroLivro", QString::number(random.between(1, 200)));
+    xml.element("termo", QString::number(random.between(1, 99999)));
+    xml.element("tipoLivro", QString::number(tipoLivro));
+    xml.element("tipoServico", QStringLiteral("55"));
+}
+
+// The act becomes one announced to SIRC, with its movement: usually one inclusion, sometimes
+// a correction sent as an exclusion and an alteration in the movement's order.
+void addSircBlock(Random &random, Act &act, SircFault fault)
+{
+    act.centrais << QStringLiteral("SIRC");
+    const QDate dataAto
+        = QDate::fromString(fieldValue(act.resumo, "DataAto"), QStringLiteral("yyyy-MM-dd"));
+    QStringList kinds{QStringLiteral("Inclusao")};
+    if (random.percent(20))
+        kinds << QStringLiteral("Exclusao") << QStringLiteral("Alteracao");
+    if (act.service == 5 && kinds.size() > 1)
+        kinds.swapItemsAt(1, 2); // marriages put alterations before exclusions
+    if (fault == SircFault::OutOfOrder)
+        kinds = act.service == 5
+            ? QStringList{QStringLiteral("Exclusao"), QStringLiteral("Alteracao")}
+            : QStringList{QStringLiteral("Alteracao"), QStringLiteral("Exclusao")};
+    const char *names[] = {"Nascimento", "Casamento", "Obito"};
+    const QString kindName = QLatin1String(names[act.service - 4]);
+    const unsigned seed = unsigned(random.between(0, 1 << 30));
+
+    act.sirc = [act = act, kinds, kindName, fault, seed, dataAto](XmlWriter &xml) {
+        Random records(seed);
+        const QByteArray root = "movimento" + kindName.toLatin1() + "TO";
+        xml.open("Sirc");
+        xml.open(root.constData());
+        xml.element(QStringLiteral("versaoLayout") + kindName, QStringLiteral("5.0"));
+        for (const QString &kind : kinds) {
+            const QByteArray tag = "registro" + kindName.toLatin1() + kind.toLatin1();
+            xml.open(tag.constData());
+            if (act.service == 4)
+                birthRecord(xml, records, act, dataAto, fault);
+            else if (act.service == 5)
+                marriageRecord(xml, records, act, dataAto, fault);
+            else
+                deathRecord(xml, records, act, dataAto, fault);
+            xml.close(tag.constData());
+        }
+        xml.close(root.constData());
+        xml.close("Sirc");
+    };
+}
+
+// Pairs of files of the same acts: with their SIRC block and without it.
+std::pair<std::vector<IndexFile>, std::vector<IndexFile>> generateSircFiles(const QString &folder,
+                                                                            int count)
+{
+    Random random(20160701u);
+    std::pair<std::vector<IndexFile>, std::vector<IndexFile>> files;
+    for (int i = 0; i < count; ++i) {
+        const int service = i % 3 + 4;
+        Act act = makeValidAct(random, service);
+        // A marriage's SIRC record names both spouses.
+        while (act.partes.size() < 2)
+            act.partes.push_back(act.partes.front());
+        const SircFault fault = random.between(0, 2) == 0
+            ? SircFault(random.between(int(SircFault::IsoDate), int(SircFault::MissingElement)))
+            : SircFault::None;
+        Act bare = act;
+        addSircBlock(random, act, fault);
+        for (const auto &[which, source, tag] :
+             {std::tuple{&files.first, &act, "S"}, std::tuple{&files.second, &bare, "N"}}) {
+            IndexFile file;
+            file.service = service;
+            file.path = folder
+                + QStringLiteral("/%1_%2%3.xml")
+                      .arg(officeCns, QLatin1String(tag))
+                      .arg(i + 1, 6, 10, QLatin1Char('0'));
+            file.url = QFile::encodeName(file.path);
+            file.bytes = indexBytes(*source);
+            file.blockFaulty = fault != SircFault::None;
+            if (!writeFile(file.path, file.bytes)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.path));
+                std::exit(1);
+            }
+            which->push_back(std::move(file));
+        }
     }
     return files;
 }
@@ -989,6 +1196,8 @@ struct EngineRun
     std::array<int, faultKinds> faultsAccepted{};
     int messages = 0;
     int records = 0;
+    int sircReleased = 0;
+    int faultyBlocksReleased = 0;
 };
 
 // One batch pass over the files with a store of its own, empty at the start as after a clear,
@@ -1018,6 +1227,10 @@ EngineRun runEngine(const Subset &files, const QString &indexFolder, const QStri
                 ++run.accepted;
                 if (!file->valid)
                     ++run.faultsAccepted[std::size_t(file->fault)];
+            }
+            if (validator.state().vLiberaEnvioSirc) {
+                ++run.sircReleased;
+                run.faultyBlocksReleased += file->blockFaulty ? 1 : 0;
             }
         }
     });
@@ -1069,6 +1282,7 @@ int main(int argc, char *argv[])
     QElapsedTimer generation;
     generation.start();
     const std::vector<IndexFile> files = generateFiles(indexFolder, count);
+    const auto [sircFiles, bareFiles] = generateSircFiles(indexFolder, std::max(3, count / 3));
     const double generationMs = double(generation.nsecsElapsed()) / 1e6;
 
     Subset all;
@@ -1097,6 +1311,23 @@ int main(int argc, char *argv[])
     for (int i = 0; i < faultKinds; ++i)
         std::printf("%s %s %d", i ? "," : "", faultName(Fault(i)), faults[std::size_t(i)]);
     std::printf("\n  (a SINTER fault withholds only the side file: its act stays accepted)\n");
+    Subset withSirc;
+    Subset withoutSirc;
+    Subset validBlocks;
+    qint64 sircBytes = 0;
+    int faultyBlocks = 0;
+    for (std::size_t i = 0; i < sircFiles.size(); ++i) {
+        withSirc.push_back(&sircFiles[i]);
+        withoutSirc.push_back(&bareFiles[i]);
+        sircBytes += sircFiles[i].bytes.size() - bareFiles[i].bytes.size();
+        faultyBlocks += sircFiles[i].blockFaulty ? 1 : 0;
+        if (!sircFiles[i].blockFaulty)
+            validBlocks.push_back(&sircFiles[i]);
+    }
+    std::printf("%zu acts of services 4 to 6 announced to SIRC, with their movement (%d blocks "
+                "faulty; %.1f KB per block on average) and the same acts without it\n",
+                sircFiles.size(), faultyBlocks,
+                double(sircBytes) / double(std::max<std::size_t>(1, sircFiles.size())) / 1024.0);
     std::printf("best of %d rounds; engine rounds each start with an empty history\n\n", rounds);
 
     // Rounds interleave the measurements, so that a slow spell of the machine hits them alike.
@@ -1107,6 +1338,12 @@ int main(int argc, char *argv[])
     EngineRun engineAll;
     EngineRun engineValid;
     EngineRun engineFaulty;
+    Timing parseSirc;
+    Timing parseBare;
+    EngineRun engineSirc;
+    EngineRun engineBare;
+    Timing parseValidBlocks;
+    EngineRun engineValidBlocks;
     for (int round = 0; round < rounds; ++round) {
         keepBest(parseAll, parseOnly(all), round);
         keepBest(parseValid, parseOnly(valid), round);
@@ -1115,6 +1352,13 @@ int main(int argc, char *argv[])
         keepBest(engineAll, runEngine(all, indexFolder, documentFolder, clock), round);
         keepBest(engineValid, runEngine(valid, indexFolder, documentFolder, clock), round);
         keepBest(engineFaulty, runEngine(faulty, indexFolder, documentFolder, clock), round);
+        keepBest(parseSirc, parseOnly(withSirc), round);
+        keepBest(parseBare, parseOnly(withoutSirc), round);
+        keepBest(engineSirc, runEngine(withSirc, indexFolder, documentFolder, clock), round);
+        keepBest(engineBare, runEngine(withoutSirc, indexFolder, documentFolder, clock), round);
+        keepBest(parseValidBlocks, parseOnly(validBlocks), round);
+        keepBest(engineValidBlocks, runEngine(validBlocks, indexFolder, documentFolder, clock),
+                 round);
     }
 
     printLine("parse only, all files (libxml2, in memory)", parseAll, all.size(), nullptr);
@@ -1141,6 +1385,25 @@ int main(int argc, char *argv[])
     std::printf("  %d accepted, %zu refused; history: %d messages in %d records\n\n",
                 engineFaulty.accepted, faulty.size() - std::size_t(engineFaulty.accepted),
                 engineFaulty.messages, engineFaulty.records);
+
+    printLine("parse only, acts with SIRC blocks", parseSirc, withSirc.size(), nullptr);
+    printLine("engine, acts with SIRC blocks", engineSirc.timing, withSirc.size(), &parseSirc);
+    std::printf("  %d accepted, %zu refused; %d blocks released (%d of them faulty); history: "
+                "%d messages in %d records\n",
+                engineSirc.accepted, withSirc.size() - std::size_t(engineSirc.accepted),
+                engineSirc.sircReleased, engineSirc.faultyBlocksReleased, engineSirc.messages,
+                engineSirc.records);
+    printLine("parse only, the same acts without blocks", parseBare, withoutSirc.size(), nullptr);
+    printLine("engine, the same acts without blocks", engineBare.timing, withoutSirc.size(),
+              &parseBare);
+    std::printf("  SIRC block: %.1f us per act beyond the act's own validation\n",
+                perFile(engineSirc.timing.wallMs - engineBare.timing.wallMs, withSirc.size()));
+    printLine("parse only, acts whose blocks are valid", parseValidBlocks, validBlocks.size(),
+              nullptr);
+    printLine("engine, acts whose blocks are valid", engineValidBlocks.timing, validBlocks.size(),
+              &parseValidBlocks);
+    std::printf("  %d blocks released of %zu; history: %d messages\n\n",
+                engineValidBlocks.sircReleased, validBlocks.size(), engineValidBlocks.messages);
 
     // What the faulty files cost beyond a valid file's validation is the history's writing.
     const double validFileUs = perFile(engineValid.timing.wallMs, valid.size());

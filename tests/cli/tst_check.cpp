@@ -1,3 +1,4 @@
+#include "CivilRegistrySamples.h"
 #include "IndexFixture.h"
 
 #include "batch/BatchMessages.h"
@@ -30,6 +31,7 @@ private slots:
     void reportsEachSetAsJson();
     void plainOutputNamesTheVerdictAndTheHistory();
     void judgesTheDocumentWithoutTouchingIt();
+    void reportsCivilRegistryBlocksAsTheBatchRunDoes();
 
 private:
     IndexFixture m_fixture;
@@ -141,6 +143,48 @@ void TestCheck::judgesTheDocumentWithoutTouchingIt()
                 .contains(QStringLiteral("Falha nos Anexos do XMl")));
     QVERIFY(QFile::exists(index));
     QVERIFY(QFile::exists(document));
+}
+
+// A faulty SIRC block withholds the block and, with it, the whole set, as in the batch run: the
+// schema's reasons stand under "SIRC" and the attachments message names the block alone.
+void TestCheck::reportsCivilRegistryBlocksAsTheBatchRunDoes()
+{
+    // An update announced to SIRC alone travels without the act's document.
+    const auto birthWith = [&](const QString &name, const QString &movement) {
+        return m_fixture.write(
+            name,
+            IndexFixture::indexXml(
+                IndexFixture::actOfService(4)
+                    + QStringList{QStringLiteral("TipoEnvio=A"),
+                                  QStringLiteral(
+                                      "ProtocoloOLU=2026120120261202123456000000012345")},
+                IndexFixture::partiesBlock(QStringLiteral("Criança"))
+                    + QStringLiteral("<Integracao><Central>SIRC</Central></Integracao>")
+                    + IndexFixture::defaultLgpd() + QStringLiteral("<Sirc>") + movement
+                    + QStringLiteral("</Sirc>")));
+    };
+    const QString movement = tramora::test::civil::element(
+        tramora::test::civil::sample(QStringLiteral("movimentoNascimentoTO")));
+    const QString valid = birthWith(QStringLiteral("123456_sirc.xml"), movement);
+    const QString faulty = birthWith(
+        QStringLiteral("123456_sirc_ruim.xml"),
+        QString(movement).replace(QStringLiteral("08/03/2025"), QStringLiteral("2025-03-08")));
+
+    const Run run
+        = check({QStringLiteral("--json"), QStringLiteral("--cns"), QStringLiteral("123456"),
+                 QStringLiteral("--today"), QStringLiteral("2026-12-11"), valid, faulty});
+    QCOMPARE(run.exitCode, 1);
+    const auto files = nlohmann::json::parse(run.out.toStdString()).at("files");
+    QCOMPARE(files[0].at("accepted").get<bool>(), true);
+    QVERIFY(files[0].at("history").empty());
+    QCOMPARE(files[1].at("accepted").get<bool>(), false);
+    const QString erro = QString::fromStdString(
+        files[1].at("history").at("123456_sirc_ruim.xml").get<std::string>());
+    QVERIFY2(erro.contains(QStringLiteral("Element 'dataNascimento': [facet 'pattern'] The value "
+                                          "'2025-03-08'")),
+             qPrintable(erro));
+    QVERIFY2(erro.contains(QStringLiteral("Falha nos Anexos do XMl da \"OLU\" \r\nSirc\r\n")),
+             qPrintable(erro));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

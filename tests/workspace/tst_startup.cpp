@@ -161,22 +161,25 @@ void TestStartup::schemaEditedByHandIsRestored()
 void TestStartup::schemasDeclareTheirRootElements_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("root");
+    QTest::addColumn<QByteArray>("smallest");
 
     QTest::newRow("CRC") << QStringLiteral("cargaRegistrosCompleto.xsd")
-                         << QByteArray("CARGAREGISTROS");
+                         << QByteArray("<CARGAREGISTROS/>");
     QTest::newRow("birth") << QStringLiteral("MovimentoNascimentoTO.xsd")
-                           << QByteArray("movimentoNascimentoTO");
+                           << QByteArray("<movimentoNascimentoTO><versaoLayoutNascimento>5.0"
+                                         "</versaoLayoutNascimento></movimentoNascimentoTO>");
     QTest::newRow("marriage") << QStringLiteral("MovimentoCasamentoTO.xsd")
-                              << QByteArray("movimentoCasamentoTO");
+                              << QByteArray("<movimentoCasamentoTO><versaoLayoutCasamento>5.0"
+                                            "</versaoLayoutCasamento></movimentoCasamentoTO>");
     QTest::newRow("death") << QStringLiteral("MovimentoObitoTO.xsd")
-                           << QByteArray("movimentoObitoTO");
+                           << QByteArray("<movimentoObitoTO><versaoLayoutObito>5.0"
+                                         "</versaoLayoutObito></movimentoObitoTO>");
 }
 
 void TestStartup::schemasDeclareTheirRootElements()
 {
     QFETCH(QString, file);
-    QFETCH(QByteArray, root);
+    QFETCH(QByteArray, smallest);
 
     QTemporaryDir folder;
     test::RecordingMessageBoxes messages;
@@ -186,7 +189,7 @@ void TestStartup::schemasDeclareTheirRootElements()
     startup.prepareWorkspace();
     const QString schema = startup.values().vCaminhoSchema + QLatin1Char('/') + file;
 
-    QVERIFY(validates(schema, "<" + root + " a=\"1\">text<X><Y/></X></" + root + ">"));
+    QVERIFY(validates(schema, smallest));
     QVERIFY(!validates(schema, "<OutraRaiz/>"));
 }
 
