@@ -28,7 +28,7 @@ public:
 class PdfFileSource : public PdfSource
 {
 public:
-    static constexpr qint64 defaultBlockSize = 16 * 1024;
+    static constexpr qint64 defaultBlockSize = 4 * 1024;
 
     explicit PdfFileSource(const QString &fileName, qint64 blockSize = defaultBlockSize);
 

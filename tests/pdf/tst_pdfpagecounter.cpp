@@ -189,7 +189,7 @@ void TestPdfPageCounter::readsFilesInBlocks()
     QVERIFY(writeFile(pdf, image));
     // Tiny blocks put a block boundary inside every token, dictionary and stream.
     for (const qint64 blockSize :
-         {qint64(1), qint64(7), qint64(4096), PdfFileSource::defaultBlockSize}) {
+         {qint64(1), qint64(7), qint64(512), PdfFileSource::defaultBlockSize}) {
         PdfFileSource file(pdf, blockSize);
         QVERIFY(file.isOpen());
         const int count = GetPdfPageCount(file);
