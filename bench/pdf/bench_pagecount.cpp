@@ -1,7 +1,9 @@
 // Measures the page counter against qpdf's library on the same PDF files, in one process:
 // for each file the median time of opening it and telling its page count (qpdf reads the
-// page-tree root's /Count, as its --show-npages does), and the counter's peak heap next to
-// the file's size, then both by size class. Files come from bench/pdf/make-corpus.sh.
+// page-tree root's /Count, as its --show-npages does) and the counter's peak heap during one
+// count; then, per size class (under 1 MB, 1 to 5 MB, over 5 MB, in decimal megabytes), the
+// median times, the median and lowest per-file speedups and the ratio of the total times.
+// Files come from bench/pdf/make-corpus.sh.
 //
 //   bench_pagecount [FOLDER] [REPETITIONS]      (default /tmp/pdfcorpus, 9)
 

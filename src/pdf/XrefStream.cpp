@@ -90,6 +90,10 @@ std::optional<qint32> XrefStream::read()
     if (!w3)
         return std::nullopt;
     m_widths = Widths{*w1, *w2, *w3};
+    // Every range is read before the data is looked at: a number too long for 32 bits among
+    // them ends the whole count, even when the data is unreadable too.
+    if (!forEachRange([](qint32, qint32) { return false; }))
+        return std::nullopt;
 
     scanner = dictionary;
     if (!scanner.FindStrInDict("/Length"))

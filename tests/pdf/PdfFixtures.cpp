@@ -63,11 +63,13 @@ struct StreamFile
     QByteArray length;
     QByteArray rawData;
     bool extraByte = false;
+    // Written before the objects, after the file's own header line.
+    QByteArray firstObject;
 };
 
 QByteArray streamFile(const StreamFile &file)
 {
-    PdfWriter writer;
+    PdfWriter writer(QByteArrayLiteral("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") + file.firstObject);
     std::vector<XrefRow> rows(12, XrefRow{0, 0, 0});
     const QByteArray objects[] = {{}, catalog, threePages, page(), page(), page()};
     for (int number = 1; number <= 5; ++number) {
@@ -338,6 +340,12 @@ std::vector<PdfFixture> unreadableFixtures()
         add("cross-reference stream with corrupt data", streamFile(file));
         file.rawData = deflated(QByteArray(48, '\1')).chopped(4);
         add("cross-reference stream cut short", streamFile(file));
+        // The linearization count, kept for a file whose page tree cannot be read, never
+        // hides a number too long for 32 bits, even one met before the unreadable data.
+        file.rawData = "\x78\x9c\xff\xff\xff\xff";
+        file.index = "/Index [0 99999999999]";
+        file.firstObject = "9 0 obj\n<< /Linearized 1 /L 1 /N 7 >>\nendobj\n";
+        add("linearized, then updated, index number too long for 32 bits", streamFile(file));
     }
     {
         StreamFile file;
