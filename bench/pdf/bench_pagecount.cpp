@@ -1,8 +1,9 @@
 // Measures the page counter against qpdf's library on the same PDF files, in one process:
 // for each file the median time of opening it and telling its page count (qpdf reads the
-// page-tree root's /Count, as its --show-npages does), and the counter's peak heap next to
-// the file's size. Files come from bench/pdf/make-corpus.sh. A third column times the
-// counter over the file mapped instead of read, to show what reading costs on large files.
+// page-tree root's /Count, as its --show-npages does) and the counter's peak heap during one
+// count; then, per size class (under 1 MB, 1 to 5 MB, over 5 MB, in decimal megabytes), the
+// median times, the median and lowest per-file speedups and the ratio of the total times.
+// Files come from bench/pdf/make-corpus.sh.
 //
 //   bench_pagecount [FOLDER] [REPETITIONS]      (default /tmp/pdfcorpus, 9)
 
@@ -17,7 +18,9 @@
 #include <qpdf/QPDF.hh>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -34,20 +37,6 @@ int qpdfPageCount(const QString &path)
     }
 }
 
-int mappedPageCount(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return -1;
-    const uchar *image = file.map(0, file.size());
-    if (!image)
-        return -1;
-    const int pages = tramora::GetPdfPageCount(
-        QByteArrayView(reinterpret_cast<const char *>(image), file.size()));
-    file.unmap(const_cast<uchar *>(image));
-    return pages;
-}
-
 template<typename Count>
 double medianMicroseconds(int repetitions, Count count)
 {
@@ -61,6 +50,28 @@ double medianMicroseconds(int repetitions, Count count)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+struct SizeClass
+{
+    const char *name;
+    qint64 below;
+};
+
+struct ClassFigures
+{
+    std::vector<double> ours, theirs, speedups;
+    double ourTotal = 0;
+    double theirTotal = 0;
+
+    void add(double counter, double library)
+    {
+        ours.push_back(counter);
+        theirs.push_back(library);
+        speedups.push_back(library / counter);
+        ourTotal += counter;
+        theirTotal += library;
+    }
+};
 
 double median(std::vector<double> values)
 {
@@ -85,10 +96,17 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    std::printf("%-44s %10s %6s %6s %10s %10s %10s %8s %12s\n", "file", "bytes", "ours", "qpdf",
-                "ours_us", "mapped_us", "qpdf_us", "speedup", "heap-size");
-    std::vector<double> ours, mapped, theirs, speedups, mappedSpeedups;
-    long long worstOverhead = 0;
+    std::printf("%-44s %10s %6s %6s %10s %10s %8s %10s\n", "file", "bytes", "ours", "qpdf",
+                "ours_us", "qpdf_us", "speedup", "heap");
+    // Under 1 MB, 1 to 5 MB, over 5 MB.
+    const std::array<SizeClass, 3> limits{{{"under 1 MB", 1000000},
+                                           {"1-5 MB", 5000000},
+                                           {"over 5 MB", std::numeric_limits<qint64>::max()}}};
+    std::array<ClassFigures, 3> classes;
+    std::vector<double> ours, theirs, speedups;
+    std::size_t worstHeap = 0;
+    std::size_t largestHeap = 0;
+    qint64 largest = -1;
     int agree = 0;
     for (const QFileInfo &file : files) {
         const QString path = file.absoluteFilePath();
@@ -99,23 +117,28 @@ int main(int argc, char *argv[])
         heapwatch::resetPeak();
         const std::size_t before = heapwatch::current();
         pages = tramora::GetPdfPageCount(path);
-        const long long heap = static_cast<long long>(heapwatch::peak() - before);
+        const std::size_t heap = heapwatch::peak() - before;
 
         const double counter
             = medianMicroseconds(repetitions, [&] { tramora::GetPdfPageCount(path); });
-        const double viaMap = medianMicroseconds(repetitions, [&] { mappedPageCount(path); });
         const double library = medianMicroseconds(repetitions, [&] { qpdfPageCount(path); });
         ours.push_back(counter);
-        mapped.push_back(viaMap);
-        mappedSpeedups.push_back(library / viaMap);
         theirs.push_back(library);
         speedups.push_back(library / counter);
         agree += pages == reference;
-        const long long overhead = heap - file.size();
-        worstOverhead = std::max(worstOverhead, overhead);
-        std::printf("%-44s %10lld %6d %6d %10.1f %10.1f %10.1f %8.1f %12lld\n",
-                    qPrintable(file.fileName()), static_cast<long long>(file.size()), pages,
-                    reference, counter, viaMap, library, library / counter, overhead);
+        worstHeap = std::max(worstHeap, heap);
+        if (file.size() > largest) {
+            largest = file.size();
+            largestHeap = heap;
+        }
+        const std::size_t sizeClass = static_cast<std::size_t>(
+            std::find_if(limits.begin(), limits.end(),
+                         [&](const SizeClass &c) { return file.size() < c.below; })
+            - limits.begin());
+        classes[sizeClass].add(counter, library);
+        std::printf("%-44s %10lld %6d %6d %10.1f %10.1f %8.1f %10zu\n", qPrintable(file.fileName()),
+                    static_cast<long long>(file.size()), pages, reference, counter, library,
+                    library / counter, heap);
     }
     std::printf("\n%lld files, %d counts equal to qpdf's\n", static_cast<long long>(files.size()),
                 agree);
@@ -123,9 +146,19 @@ int main(int argc, char *argv[])
                 "%.1fx\n",
                 median(ours), median(theirs), median(speedups),
                 *std::min_element(speedups.begin(), speedups.end()));
-    std::printf("mapped: median per file %.1f us; median speedup %.1fx, lowest %.1fx\n",
-                median(mapped), median(mappedSpeedups),
-                *std::min_element(mappedSpeedups.begin(), mappedSpeedups.end()));
-    std::printf("counter peak heap beyond the file size: at most %lld bytes\n", worstOverhead);
+    std::printf("\n%-12s %6s %12s %12s %10s %10s %10s\n", "class", "files", "ours_us(med)",
+                "qpdf_us(med)", "median_x", "lowest_x", "total_x");
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const ClassFigures &c = classes[i];
+        if (c.ours.empty())
+            continue;
+        std::printf("%-12s %6zu %12.1f %12.1f %10.1f %10.1f %10.1f\n", limits[i].name,
+                    c.ours.size(), median(c.ours), median(c.theirs), median(c.speedups),
+                    *std::min_element(c.speedups.begin(), c.speedups.end()),
+                    c.theirTotal / c.ourTotal);
+    }
+    std::printf("\ncounter peak heap of one count: at most %zu bytes; %zu bytes on the largest "
+                "file (%lld bytes)\n",
+                worstHeap, largestHeap, static_cast<long long>(largest));
     return 0;
 }

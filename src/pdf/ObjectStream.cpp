@@ -29,7 +29,7 @@ std::optional<qint32> readNumberObject(const XrefList &list, qint32 objectNumber
 
 std::optional<QByteArray> GetCompressedObjectBuffer(const XrefList &list, qint32 objectNumber)
 {
-    const XrefEntry *entry = list.find(objectNumber);
+    const std::optional<XrefEntry> entry = list.find(objectNumber);
     if (!entry || entry->hasLocation)
         return std::nullopt;
     const qint64 index = entry->Offset;
@@ -69,7 +69,8 @@ std::optional<QByteArray> GetCompressedObjectBuffer(const XrefList &list, qint32
     if (!data)
         return std::nullopt;
 
-    PdfScanner header(*data);
+    PdfBytes inflated(*data);
+    PdfScanner header(inflated);
     for (qint64 i = 0; i < index; ++i) {
         if (!header.GetNumber() || !header.GetNumber())
             return std::nullopt;

@@ -1,10 +1,9 @@
 #include "pdf/PdfPageCounter.h"
 
 #include "pdf/ObjectStream.h"
+#include "pdf/PdfSource.h"
 #include "pdf/XrefStream.h"
 #include "pdf/XrefTable.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -26,11 +25,13 @@ struct LinearizedCount
 };
 
 // The page count of a linearization dictionary in the file's first object, if any.
-std::optional<LinearizedCount> GetLinearizedPageNum(QByteArrayView image)
+std::optional<LinearizedCount> GetLinearizedPageNum(PdfBytes &image)
 {
-    const qsizetype window = std::min<qsizetype>(32, image.size());
-    qsizetype at = image.first(window).indexOf('o');
-    if (at < 0)
+    const qint64 window = std::min<qint64>(32, image.size());
+    qint64 at = 0;
+    while (at < window && image.at(at) != 'o')
+        ++at;
+    if (at == window)
         at = 32;
     PdfScanner scanner(image);
     if (!scanner.moveTo(at) || !scanner.IsString("obj"))
@@ -64,7 +65,8 @@ std::optional<qint32> readCount(PdfScanner &scanner, const XrefList &list)
     const std::optional<QByteArray> member = GetCompressedObjectBuffer(list, *count);
     if (!member)
         return std::nullopt;
-    return PdfScanner(*member).GetNumber();
+    PdfBytes memberBytes(*member);
+    return PdfScanner(memberBytes).GetNumber();
 }
 
 std::optional<qint32> pageTreeCount(const XrefList &list, qint32 root)
@@ -81,7 +83,8 @@ std::optional<qint32> pageTreeCount(const XrefList &list, qint32 root)
         const std::optional<QByteArray> member = GetCompressedObjectBuffer(list, *pages);
         if (!member)
             return std::nullopt;
-        PdfScanner scanner(*member);
+        PdfBytes memberBytes(*member);
+        PdfScanner scanner(memberBytes);
         return readCount(scanner, list);
     }
     std::optional<PdfScanner> tree = list.GotoObject(*pages);
@@ -90,7 +93,7 @@ std::optional<qint32> pageTreeCount(const XrefList &list, qint32 root)
     return readCount(*tree, list);
 }
 
-std::optional<qint32> countFromCrossReference(QByteArrayView image)
+std::optional<qint32> countFromCrossReference(PdfBytes &image)
 {
     PdfScanner scanner(image);
     if (!scanner.findBackward("startxref"))
@@ -98,15 +101,17 @@ std::optional<qint32> countFromCrossReference(QByteArrayView image)
     const std::optional<qint32> offset = scanner.GetNumber();
     if (!offset || !scanner.moveTo(*offset))
         return std::nullopt;
-    XrefList list(image);
-    const std::optional<qint32> root
-        = scanner.IsString("xref") ? readXrefTables(*offset, list) : readXrefStream(*offset, list);
-    if (!root)
-        return std::nullopt;
-    return pageTreeCount(list, *root);
+    if (scanner.IsString("xref")) {
+        XrefTables tables(image, *offset);
+        const std::optional<qint32> root = tables.read();
+        return root ? pageTreeCount(tables, *root) : std::nullopt;
+    }
+    XrefStream stream(image, *offset);
+    const std::optional<qint32> root = stream.read();
+    return root ? pageTreeCount(stream, *root) : std::nullopt;
 }
 
-std::optional<qint32> countPages(QByteArrayView image)
+std::optional<qint32> countPages(PdfBytes &image)
 {
     const std::optional<LinearizedCount> linearized = GetLinearizedPageNum(image);
     if (linearized && linearized->current)
@@ -125,9 +130,26 @@ std::optional<qint32> countPages(QByteArrayView image)
 int GetPdfPageCount(QByteArrayView image)
 {
     try {
-        return countPages(image).value_or(unknown);
+        PdfBytes bytes(image);
+        return countPages(bytes).value_or(unknown);
     } catch (...) {
         // A number too long for 32 bits, or memory refused for a crafted file.
+        return unknown;
+    }
+}
+
+int GetPdfPageCount(pdf::PdfSource &source)
+{
+    try {
+        // Offsets are 32-bit: the cross-reference data of a larger file lies out of reach.
+        if (source.size() > std::numeric_limits<qint32>::max())
+            return unknown;
+        PdfBytes bytes(source);
+        const int pages = countPages(bytes).value_or(unknown);
+        // A file rewritten or cut while it was read may have given a count of neither
+        // version; a read that failed has already ended the count.
+        return source.unchanged() ? pages : unknown;
+    } catch (...) {
         return unknown;
     }
 }
@@ -135,17 +157,8 @@ int GetPdfPageCount(QByteArrayView image)
 int GetPdfPageCount(const QString &fileName)
 {
     try {
-        QFile file(fileName);
-        // Offsets are 32-bit: the cross-reference data of a larger file lies out of reach.
-        if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<qint32>::max())
-            return unknown;
-        // Read in one piece of exactly the file's size, rather than grown as it comes.
-        QByteArray image(file.size(), Qt::Uninitialized);
-        const qint64 read = file.read(image.data(), image.size());
-        if (read < 0)
-            return unknown;
-        image.truncate(read);
-        return GetPdfPageCount(QByteArrayView(image));
+        PdfFileSource file(fileName);
+        return file.isOpen() ? GetPdfPageCount(file) : unknown;
     } catch (...) {
         return unknown;
     }

@@ -20,9 +20,9 @@ bool isBlank(char c)
 
 bool PdfScanner::moveTo(qint64 position)
 {
-    if (position < 0 || position > m_buffer.size())
+    if (position < 0 || position > m_bytes->size())
         return false;
-    m_position = static_cast<qsizetype>(position);
+    m_position = position;
     return true;
 }
 
@@ -46,7 +46,7 @@ std::optional<qint32> PdfScanner::GetNumber()
 {
     SkipBlankSpace();
     qint64 value = 0;
-    qsizetype digits = 0;
+    qint64 digits = 0;
     while (!atEnd() && isDigit(current())) {
         value = value * 10 + (current() - '0');
         if (value > std::numeric_limits<qint32>::max())
@@ -61,9 +61,12 @@ std::optional<qint32> PdfScanner::GetNumber()
 
 bool PdfScanner::IsString(QByteArrayView token)
 {
-    if (m_buffer.size() - m_position < token.size()
-        || m_buffer.sliced(m_position, token.size()) != token)
+    if (m_bytes->size() - m_position < token.size())
         return false;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        if (m_bytes->at(m_position + i) != token[i])
+            return false;
+    }
     m_position += token.size();
     return true;
 }
@@ -73,15 +76,15 @@ bool PdfScanner::FindStrInDict(QByteArrayView key)
     if (key.isEmpty())
         return false;
     int depth = 0;
-    const qsizetype size = m_buffer.size();
-    while (m_position < size) {
-        const char c = m_buffer[m_position];
-        const bool doubled = m_position + 1 < size && m_buffer[m_position + 1] == c;
+    while (!atEnd()) {
+        const char c = current();
         if (c == '<') {
+            const bool doubled = next() == c;
             if (doubled)
                 ++depth;
             m_position += doubled ? 2 : 1;
         } else if (c == '>') {
+            const bool doubled = next() == c;
             if (doubled && --depth <= 0)
                 return false;
             m_position += doubled ? 2 : 1;
@@ -97,14 +100,12 @@ bool PdfScanner::FindStrInDict(QByteArrayView key)
 bool PdfScanner::FindEndOfDict()
 {
     int depth = 1;
-    const qsizetype size = m_buffer.size();
-    while (m_position < size) {
-        const char c = m_buffer[m_position];
-        const bool doubled = m_position + 1 < size && m_buffer[m_position + 1] == c;
-        if (c == '<' && doubled) {
+    while (!atEnd()) {
+        const char c = current();
+        if (c == '<' && next() == c) {
             ++depth;
             m_position += 2;
-        } else if (c == '>' && doubled) {
+        } else if (c == '>' && next() == c) {
             m_position += 2;
             if (--depth == 0)
                 return true;
@@ -120,11 +121,11 @@ bool PdfScanner::findBackward(QByteArrayView token)
     if (token.isEmpty())
         return false;
     const char last = token.back();
-    for (qsizetype at = m_buffer.size() - 5; at > 0; --at) {
-        if (m_buffer[at] != last)
+    for (qint64 at = m_bytes->size() - 5; at > 0; --at) {
+        if (m_bytes->at(at) != last)
             continue;
-        const qsizetype begin = at - token.size() + 1;
-        if (begin >= 0 && m_buffer.sliced(begin, token.size()) == token) {
+        const qint64 begin = at - token.size() + 1;
+        if (begin >= 0 && PdfScanner(*m_bytes, begin).IsString(token)) {
             m_position = at + 1;
             return true;
         }
@@ -134,16 +135,18 @@ bool PdfScanner::findBackward(QByteArrayView token)
 
 bool PdfScanner::moveToNext(char c)
 {
-    const qsizetype found = m_buffer.sliced(m_position).indexOf(c);
-    if (found < 0)
-        return false;
-    m_position += found;
-    return true;
+    for (qint64 at = m_position; at < m_bytes->size(); ++at) {
+        if (m_bytes->at(at) == c) {
+            m_position = at;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PdfScanner::referenceMarkFollows()
 {
-    const qsizetype start = m_position;
+    const qint64 start = m_position;
     bool found = false;
     if (GetNumber()) {
         // Any white space may part the generation from R, not only one blank.

@@ -1,33 +1,27 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "pdf/PdfBytes.h"
 
 #include <optional>
 
 namespace tramora::pdf {
 
-// Thrown by a scan that must end the whole count (a number too long for 32 bits); caught
-// where the count starts, never outside the counter.
-struct CountAborted
-{
-};
-
-// A read position over one byte buffer. Every scan stops at the end of the buffer, so no
-// byte outside it is ever read, whatever the buffer holds.
+// A read position over one document or decoded stream. Every scan stops at the end of the
+// bytes, so no byte outside them is ever read, whatever they hold. Copies share the bytes.
 class PdfScanner final
 {
 public:
-    explicit PdfScanner(QByteArrayView buffer, qsizetype position = 0)
-        : m_buffer(buffer)
+    explicit PdfScanner(PdfBytes &bytes, qint64 position = 0)
+        : m_bytes(&bytes)
         , m_position(position)
     { }
 
-    QByteArrayView buffer() const { return m_buffer; }
-    qsizetype position() const { return m_position; }
-    // False, and the position unchanged, when the place lies outside the buffer.
+    PdfBytes &bytes() const { return *m_bytes; }
+    qint64 position() const { return m_position; }
+    // False, and the position unchanged, when the place lies outside the bytes.
     bool moveTo(qint64 position);
-    bool atEnd() const { return m_position >= m_buffer.size(); }
-    char current() const { return m_buffer[m_position]; }
+    bool atEnd() const { return m_position >= m_bytes->size(); }
+    char current() const { return m_bytes->at(m_position); }
 
     // Over bytes of value 32 or less.
     void SkipBlankSpace();
@@ -50,8 +44,11 @@ public:
     bool referenceMarkFollows();
 
 private:
-    QByteArrayView m_buffer;
-    qsizetype m_position = 0;
+    // The byte after the position, or 0 when there is none.
+    char next() const { return m_position + 1 < m_bytes->size() ? m_bytes->at(m_position + 1) : 0; }
+
+    PdfBytes *m_bytes;
+    qint64 m_position = 0;
 };
 
 } // namespace tramora::pdf

@@ -1,26 +1,23 @@
 #include "pdf/XrefList.h"
 
-#include <algorithm>
-
 namespace tramora::pdf {
 
-const XrefEntry *XrefList::find(qint64 objectNumber) const
+std::optional<XrefEntry> XrefList::find(qint64 objectNumber) const
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const XrefEntry &e) {
-        return e.ObjectNumber == objectNumber;
-    });
-    return found == m_entries.end() ? nullptr : &*found;
+    if (!m_last || m_last->first != objectNumber)
+        m_last.emplace(objectNumber, lookUp(objectNumber));
+    return m_last->second;
 }
 
 bool XrefList::IsCompressedObject(qint64 objectNumber) const
 {
-    const XrefEntry *entry = find(objectNumber);
+    const std::optional<XrefEntry> entry = find(objectNumber);
     return entry && !entry->hasLocation;
 }
 
 std::optional<PdfScanner> XrefList::GotoObject(qint64 objectNumber) const
 {
-    const XrefEntry *entry = find(objectNumber);
+    const std::optional<XrefEntry> entry = find(objectNumber);
     if (!entry || !entry->hasLocation)
         return std::nullopt;
     PdfScanner scanner(m_document);

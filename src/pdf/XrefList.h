@@ -2,9 +2,8 @@
 
 #include "pdf/PdfScanner.h"
 
-#include <QByteArrayView>
-
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace tramora::pdf {
 
@@ -19,26 +18,35 @@ struct XrefEntry
     bool hasLocation = true;
 };
 
-// The object locations in the order they were read; the first entry of a number wins, so a
-// newer section, read first, hides the older ones.
-class XrefList final
+// The object locations of a document's cross-reference data, newest section first: the
+// first entry of a number wins, so a newer section hides the older ones. Entries are looked
+// up in the data each time rather than copied out, so that a document with a huge table
+// costs time, never memory; a count looks up only a handful of objects.
+class XrefList
 {
 public:
-    explicit XrefList(QByteArrayView document)
+    explicit XrefList(PdfBytes &document)
         : m_document(document)
     { }
+    virtual ~XrefList() = default;
+    XrefList(const XrefList &) = delete;
+    XrefList &operator=(const XrefList &) = delete;
 
-    QByteArrayView document() const { return m_document; }
-    void append(const XrefEntry &entry) { m_entries.push_back(entry); }
-    const XrefEntry *find(qint64 objectNumber) const;
+    PdfBytes &document() const { return m_document; }
+    std::optional<XrefEntry> find(qint64 objectNumber) const;
     bool IsCompressedObject(qint64 objectNumber) const;
     // A scanner just past the object number at the object's place, or nothing when the
     // object has no place in the file or another number stands there.
     std::optional<PdfScanner> GotoObject(qint64 objectNumber) const;
 
+protected:
+    // The first entry of the number in the data, already read once whole without a fault.
+    virtual std::optional<XrefEntry> lookUp(qint64 objectNumber) const = 0;
+
 private:
-    QByteArrayView m_document;
-    std::vector<XrefEntry> m_entries;
+    PdfBytes &m_document;
+    // An object is asked for twice in a row (is it compressed, then where is it).
+    mutable std::optional<std::pair<qint64, std::optional<XrefEntry>>> m_last;
 };
 
 } // namespace tramora::pdf

@@ -63,11 +63,13 @@ struct StreamFile
     QByteArray length;
     QByteArray rawData;
     bool extraByte = false;
+    // Written before the objects, after the file's own header line.
+    QByteArray firstObject;
 };
 
 QByteArray streamFile(const StreamFile &file)
 {
-    PdfWriter writer;
+    PdfWriter writer(QByteArrayLiteral("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") + file.firstObject);
     std::vector<XrefRow> rows(12, XrefRow{0, 0, 0});
     const QByteArray objects[] = {{}, catalog, threePages, page(), page(), page()};
     for (int number = 1; number <= 5; ++number) {
@@ -161,6 +163,12 @@ QByteArray handMadeObjectStream(const QByteArray &header, const QByteArray &text
     writer.xrefStream(11, "/Type /XRef /Size 12 /Root 1 0 R /Filter /FlateDecode /W [1 2 1]",
                       deflated(xrefRows(rows, 1, 2, 1)));
     return writer.bytes();
+}
+
+// Stream data that stands between the parts of a spread document.
+QByteArray padding(char fill)
+{
+    return QByteArray(40000, fill);
 }
 
 } // namespace
@@ -332,6 +340,12 @@ std::vector<PdfFixture> unreadableFixtures()
         add("cross-reference stream with corrupt data", streamFile(file));
         file.rawData = deflated(QByteArray(48, '\1')).chopped(4);
         add("cross-reference stream cut short", streamFile(file));
+        // The linearization count, kept for a file whose page tree cannot be read, never
+        // hides a number too long for 32 bits, even one met before the unreadable data.
+        file.rawData = "\x78\x9c\xff\xff\xff\xff";
+        file.index = "/Index [0 99999999999]";
+        file.firstObject = "9 0 obj\n<< /Linearized 1 /L 1 /N 7 >>\nendobj\n";
+        add("linearized, then updated, index number too long for 32 bits", streamFile(file));
     }
     {
         StreamFile file;
@@ -348,6 +362,41 @@ std::vector<PdfFixture> unreadableFixtures()
     add("object stream members in reverse order",
         handMadeObjectStream("2 40 3 0 ", threePages + "\n" + page(), 2));
     add("object stream index beyond its count", handMadeObjectStream("2 0 ", threePages, 0));
+    return fixtures;
+}
+
+std::vector<PdfFixture> spreadFixtures()
+{
+    std::vector<PdfFixture> fixtures;
+    {
+        PdfWriter writer;
+        writer.stream(20, {}, padding('a'));
+        writePages(writer);
+        writer.stream(21, {}, padding('b'));
+        writer.classicSection("/Root 1 0 R");
+        writer.stream(22, {}, padding('c'));
+        writer.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        writer.classicSection({});
+        fixtures.push_back({"spread incremental update", writer.bytes(), 2});
+    }
+    {
+        PdfWriter writer;
+        writer.stream(20, {}, padding('a'));
+        writer.object(1, catalog);
+        writer.stream(21, {}, padding('b'));
+        const std::vector<int> members{3, 4, 2, 5};
+        writer.objectStream(10, pagesIn(members));
+        writer.stream(22, {}, padding('c'));
+        std::vector<XrefRow> rows(24, XrefRow{0, 0, 0});
+        for (int number : {1, 10, 20, 21, 22})
+            rows[number] = {1, quint32(writer.offsetOf(number)), 0};
+        for (std::size_t i = 0; i < members.size(); ++i)
+            rows[members[i]] = {2, 10, quint32(i)};
+        rows[23] = {1, quint32(writer.size()), 0};
+        writer.xrefStream(23, "/Type /XRef /Size 24 /Root 1 0 R /Filter /FlateDecode /W [1 4 2]",
+                          deflated(xrefRows(rows, 1, 4, 2)));
+        fixtures.push_back({"spread object stream", writer.bytes(), 3});
+    }
     return fixtures;
 }
 

@@ -20,5 +20,8 @@ std::vector<PdfFixture> readableFixtures();
 // Images the counter must give up on, among them the crafted ones that would make a naive
 // reader loop, overflow or read outside its buffer.
 std::vector<PdfFixture> unreadableFixtures();
+// Readable documents of about 130 KB whose sections and objects lie far apart, so that a
+// count reads them in several blocks of the file.
+std::vector<PdfFixture> spreadFixtures();
 
 } // namespace tramora::test

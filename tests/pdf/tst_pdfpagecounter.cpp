@@ -1,6 +1,7 @@
 #include "PdfFixtures.h"
 
 #include "pdf/PdfPageCounter.h"
+#include "pdf/PdfSource.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <memory>
 
 using tramora::GetPdfPageCount;
+using tramora::pdf::PdfFileSource;
 using tramora::test::PdfFixture;
 
 namespace {
@@ -28,6 +30,52 @@ void addRows(const std::vector<PdfFixture> &fixtures)
         QTest::newRow(fixture.name.constData()) << fixture.image << fixture.pages;
 }
 
+bool writeFile(const QString &path, const QByteArray &image)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(image) == image.size();
+}
+
+// The file of a count, resized as another program would do it at a chosen point of the
+// count: just before its n-th read or, when the count reads less, just before it ends.
+class FileResizedDuringCount final : public PdfFileSource
+{
+public:
+    // With resizeBeforeRead 0 the file is left alone.
+    FileResizedDuringCount(const QString &fileName, int resizeBeforeRead, qint64 newSize)
+        : PdfFileSource(fileName)
+        , m_fileName(fileName)
+        , m_resizeBeforeRead(resizeBeforeRead)
+        , m_newSize(newSize)
+    { }
+
+    int reads() const { return m_reads; }
+    bool resized() const { return m_resized; }
+
+    bool readAt(qint64 offset, char *destination, qint64 length) override
+    {
+        if (++m_reads == m_resizeBeforeRead)
+            resize();
+        return PdfFileSource::readAt(offset, destination, length);
+    }
+
+    bool unchanged() override
+    {
+        if (m_resizeBeforeRead > 0 && !m_resized)
+            resize();
+        return PdfFileSource::unchanged();
+    }
+
+private:
+    void resize() { m_resized = QFile::resize(m_fileName, m_newSize); }
+
+    QString m_fileName;
+    int m_resizeBeforeRead;
+    qint64 m_newSize;
+    int m_reads = 0;
+    bool m_resized = false;
+};
+
 } // namespace
 
 class TestPdfPageCounter final : public QObject
@@ -42,6 +90,10 @@ private slots:
     void everyTruncationIsSafe_data();
     void everyTruncationIsSafe();
     void readsFiles();
+    void readsFilesInBlocks_data();
+    void readsFilesInBlocks();
+    void givesUpOnAFileResizedDuringTheCount_data();
+    void givesUpOnAFileResizedDuringTheCount();
 };
 
 void TestPdfPageCounter::readsEachStructure_data()
@@ -49,6 +101,7 @@ void TestPdfPageCounter::readsEachStructure_data()
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<int>("pages");
     addRows(tramora::test::readableFixtures());
+    addRows(tramora::test::spreadFixtures());
 }
 
 void TestPdfPageCounter::readsEachStructure()
@@ -116,6 +169,75 @@ void TestPdfPageCounter::readsFiles()
     QCOMPARE(GetPdfPageCount(empty), -1);
     QCOMPARE(GetPdfPageCount(folder.filePath(QStringLiteral("nao-existe.pdf"))), -1);
     QCOMPARE(GetPdfPageCount(folder.path()), -1);
+}
+
+void TestPdfPageCounter::readsFilesInBlocks_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("pages");
+    addRows(tramora::test::readableFixtures());
+    addRows(tramora::test::unreadableFixtures());
+    addRows(tramora::test::spreadFixtures());
+}
+
+void TestPdfPageCounter::readsFilesInBlocks()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(int, pages);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("ato.pdf"));
+    QVERIFY(writeFile(pdf, image));
+    // Tiny blocks put a block boundary inside every token, dictionary and stream.
+    for (const qint64 blockSize :
+         {qint64(1), qint64(7), qint64(512), PdfFileSource::defaultBlockSize}) {
+        PdfFileSource file(pdf, blockSize);
+        QVERIFY(file.isOpen());
+        const int count = GetPdfPageCount(file);
+        if (count != pages)
+            QFAIL(qPrintable(QStringLiteral("blocks of %1 bytes: %2").arg(blockSize).arg(count)));
+    }
+}
+
+void TestPdfPageCounter::givesUpOnAFileResizedDuringTheCount_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<qint64>("newSize");
+    for (const PdfFixture &fixture : tramora::test::spreadFixtures()) {
+        const qint64 size = fixture.image.size();
+        const auto add = [&](const char *change, qint64 newSize) {
+            QTest::addRow("%s, %s", fixture.name.constData(), change)
+                << fixture.image << fixture.pages << newSize;
+        };
+        add("emptied", 0);
+        add("cut in half", size / 2);
+        add("cut by one byte", size - 1);
+        add("grown by one byte", size + 1);
+    }
+}
+
+void TestPdfPageCounter::givesUpOnAFileResizedDuringTheCount()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(int, pages);
+    QFETCH(qint64, newSize);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("ato.pdf"));
+    QVERIFY(writeFile(pdf, image));
+    FileResizedDuringCount untouched(pdf, 0, 0);
+    QCOMPARE(GetPdfPageCount(untouched), pages);
+    // The document lies in several blocks, so that a count is resized between two reads.
+    QVERIFY(untouched.reads() >= 3);
+
+    // Before each read, and after the last one.
+    for (int read = 1; read <= untouched.reads() + 1; ++read) {
+        QVERIFY(writeFile(pdf, image));
+        FileResizedDuringCount file(pdf, read, newSize);
+        const int count = GetPdfPageCount(file);
+        QVERIFY(file.resized());
+        if (count != -1)
+            QFAIL(qPrintable(QStringLiteral("resized before read %1: %2").arg(read).arg(count)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPdfPageCounter)
