@@ -98,6 +98,9 @@ struct Workspace
         parametros.CaminhoPdf = folder.path() + QStringLiteral("/PDF");
         store.postParametros(parametros);
         run = std::make_unique<ValidationRun>(store, startup.values(), clock, messages);
+        // The sets are whole before the pass starts.
+        run->setSettlingTime(0);
+        run->setDocumentWait(0);
     }
 
     int prepared() const
@@ -196,6 +199,18 @@ int main(int argc, char **argv)
     std::printf("  validation pass : %8.1f sets/s  (%.2f s; longest event-loop stall %lld ms)\n",
                 sets / oursSeconds, oursSeconds, static_cast<long long>(smallStall));
     std::printf("  zip -6 + mv     : %8.1f sets/s  (%.2f s)\n", sets / shellTime, shellTime);
+
+    // Throughput must not fall as the backlog grows: the same pass over a small and a large
+    // backlog, in this run.
+    double backlogRate[2] = {};
+    const int backlogs[2] = {250, 2000};
+    for (int i = 0; i < 2; ++i) {
+        Workspace backlog;
+        dropSets(backlog.folder.path(), backlogs[i], 100 * 1024);
+        backlogRate[i] = backlogs[i] / passSeconds(backlog, watch);
+    }
+    std::printf("backlog of %d sets: %8.1f sets/s; of %d sets: %8.1f sets/s (%.2fx)\n", backlogs[0],
+                backlogRate[0], backlogs[1], backlogRate[1], backlogRate[1] / backlogRate[0]);
 
     Workspace large;
     dropSets(large.folder.path(), largeSets, 20 * 1024 * 1024);

@@ -14,6 +14,7 @@
 #include "BenchMessages.h"
 #include "common/Clock.h"
 #include "store/DataModule.h"
+#include "store/HistoryTransaction.h"
 #include "validation/IndexValidator.h"
 #include "validation/XmlSafety.h"
 #include "workspace/ProcessValues.h"
@@ -1222,8 +1223,12 @@ EngineRun runEngine(const Subset &files, const QString &indexFolder, const QStri
     EngineRun run;
     run.timing = timed([&] {
         for (const IndexFile *file : files) {
+            // One commit per file, as the batch run makes it.
+            HistoryTransaction transaction(store.connection());
             validator.context().state.vArquivoXML = file->path;
-            if (validator.ValidaArquivoXML(file->path)) {
+            const bool accepted = validator.ValidaArquivoXML(file->path);
+            transaction.commit();
+            if (accepted) {
                 ++run.accepted;
                 if (!file->valid)
                     ++run.faultsAccepted[std::size_t(file->fault)];

@@ -1,23 +1,42 @@
 #include "batch/BackgroundTask.h"
 
 #include <QEventLoop>
-#include <QThread>
+#include <QSemaphore>
 #include <QTimer>
-
-#include <memory>
 
 namespace tramora {
 
-void runWhileEventsFlow(const std::function<void()> &work)
+BackgroundLane::BackgroundLane()
+    : m_context(new QObject)
 {
-    const std::unique_ptr<QThread> thread(QThread::create(work));
+    m_context->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("tramora-files"));
+    m_thread.start();
+}
+
+BackgroundLane::~BackgroundLane()
+{
+    m_thread.quit();
+    m_thread.wait();
+    delete m_context; // its thread has ended
+}
+
+void BackgroundLane::run(const std::function<void()> &work)
+{
+    QSemaphore finished;
     QEventLoop loop;
-    // Queued to this thread, so the quit cannot be lost even when the work ends at once.
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    thread->start();
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+            work();
+            // Queued to the loop, so the quit cannot be lost even when the work ends at once;
+            // dropped with the loop if that has gone by then.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            finished.release();
+        },
+        Qt::QueuedConnection);
     loop.exec();
-    thread->wait();
+    finished.acquire();
 }
 
 void waitWithEventsFlowing(int milliseconds)

@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace tramora {
@@ -82,13 +85,27 @@ bool CompactaArquivos(const QString &ArquivoCompactado, const QStringList &Arqui
 
 bool writeWholeFile(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush())
         return false;
-    if (file.write(content) != content.size())
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(path);
+    file.close();
+    if (::rename(from.constData(), to.constData()) != 0)
         return false;
-    return file.commit();
+    file.setAutoRemove(false);
+    return true;
+}
+
+bool syncFileSystemOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 } // namespace tramora

@@ -14,7 +14,13 @@ namespace tramora {
 bool CompactaArquivos(const QString &ArquivoCompactado, const QStringList &ArquivosZip,
                       int QtdeArquivos);
 
-// Writes a small file whole or not at all.
+// Writes a small file whole or not at all: a temporary file beside it is renamed over it.
+// Nothing is forced to the disk here; syncFileSystemOf() does that once for a whole set.
 bool writeWholeFile(const QString &path, const QByteArray &content);
+
+// Forces everything written to the file system that holds path onto the disk: one sync for
+// a set's package, marker and journal together, before anything the set came from is
+// deleted.
+bool syncFileSystemOf(const QString &path);
 
 } // namespace tramora

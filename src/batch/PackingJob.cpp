@@ -177,6 +177,10 @@ PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &presen
         return undo();
     if (!writeWholeFile(plan.marker, markerContent(versao)))
         return undo();
+    // The one sync of the set: from here the package, its marker and the journal are on the
+    // disk, so the journal may say "packed" and the working copies may go.
+    if (!syncFileSystemOf(folders.temp))
+        return undo();
     journal.phase = PackingJournal::Phase::Packed;
     if (!journal.write(journalPath))
         return undo();

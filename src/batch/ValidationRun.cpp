@@ -215,7 +215,7 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     // history is opened for writing, so that nothing the office does meanwhile joins it.
     std::unique_ptr<XmlDocument> index;
     std::exception_ptr unreadable;
-    runWhileEventsFlow([&] {
+    m_lane.run([&] {
         try {
             index = XmlDocument::load(indexPath);
         } catch (...) {
@@ -274,7 +274,7 @@ bool ValidationRun::SelecionaArquivosRecusados()
             members.append(side);
     }
     bool whole = true;
-    runWhileEventsFlow([&] {
+    m_lane.run([&] {
         QStringList moved;
         for (const QString &member : std::as_const(members)) {
             const QString target = recusado + QLatin1Char('/') + QFileInfo(member).fileName();
@@ -312,7 +312,7 @@ void ValidationRun::pack(const QString &Arquivo)
     PackingOutcome outcome;
     const WorkspaceFolders where = folders();
     const QString versao = s.vVersaoXml;
-    runWhileEventsFlow([&] {
+    m_lane.run([&] {
         try {
             outcome = packFileSet(m_plan, present, versao, Arquivo, where);
         } catch (const std::exception &) {
@@ -333,20 +333,32 @@ void ValidationRun::pack(const QString &Arquivo)
     }
 }
 
-// Two sets packed within one millisecond, or a clock set back, must not share a name.
+// Two sets packed within one millisecond, or a clock set back, must not share a name. A few
+// exact names are looked up, never a listing: the check costs the same with any backlog.
 QString ValidationRun::uniqueStamp()
 {
     QDateTime moment = m_clock.now();
     if (m_lastStamp.isValid() && moment <= m_lastStamp)
         moment = m_lastStamp.addMSecs(1);
     const QString cns = m_store.parametros().Cns.value_or(QString());
+    const auto taken = [this](const QString &base) {
+        const QString temp = m_values.vCaminhoTemp + QLatin1Char('/') + base;
+        for (const QString &claimed :
+             {temp + PackingJournal::suffix(), temp + QStringLiteral(".zip"),
+              temp + QStringLiteral("-Homolog.zip")}) {
+            if (QFileInfo::exists(claimed))
+                return true;
+        }
+        for (const QString &folder : {m_values.vCaminhoPreparados, m_values.vCaminhoTransmissao}) {
+            const QString package = folder + QLatin1Char('/') + base;
+            if (QFileInfo::exists(package + QStringLiteral(".zip"))
+                || QFileInfo::exists(package + QStringLiteral("-Homolog.zip")))
+                return true;
+        }
+        return false;
+    };
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString stamp = packageStamp(moment);
-        const QString name = cns + QLatin1Char('_') + stamp;
-        const bool taken
-            = !QDir(m_values.vCaminhoTemp).entryList({name + QLatin1Char('*')}).isEmpty()
-            || !QDir(m_values.vCaminhoPreparados).entryList({name + QLatin1Char('*')}).isEmpty();
-        if (!taken)
+        if (!taken(cns + QLatin1Char('_') + packageStamp(moment)))
             break;
         moment = moment.addMSecs(1);
     }
@@ -373,7 +385,7 @@ void ValidationRun::recoverTempNow()
 {
     std::vector<RecoveryNote> notes;
     const WorkspaceFolders where = folders();
-    runWhileEventsFlow([&] {
+    m_lane.run([&] {
         try {
             notes = recoverTempFolder(where);
         } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BackgroundTask.h"
 #include "batch/FileSettling.h"
 #include "batch/PackageNaming.h"
 #include "batch/PackingJob.h"
@@ -100,6 +101,7 @@ private:
     const Clock &m_clock;
     MessageBoxes &m_messages;
     QTimer m_timer;
+    BackgroundLane m_lane;
     IndexValidator m_validator;
     PdfDocumentRules m_documents;
     SetJudgment m_judgment;

@@ -1,6 +1,10 @@
 #include "BatchFixture.h"
 #include "IndexFixture.h"
 
+#include "batch/BatchMessages.h"
+#include "store/History.h"
+#include "workspace/Startup.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -145,6 +149,23 @@ void BatchCrashTest::killedPassesLoseNoFile()
     for (const auto &[content, count] : found)
         strangers += dropped.count(content) == 0;
     QCOMPARE(strangers, 0);
+
+    // Each refused set's reasons were committed before its files moved: whatever instant the
+    // kills hit, every index in Recusado has them in the history.
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    StartupSequence startup(
+        {workspace.path(), QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }},
+        messages, clock);
+    History &history = startup.createDataModule().history();
+    const QStringList refused = QDir(workspace.path() + QStringLiteral("/Recusado"))
+                                    .entryList({QStringLiteral("*.xml")}, QDir::Files);
+    QCOMPARE(refused.size(), setCount / 5);
+    for (const QString &name : refused) {
+        const std::optional<HistoryRecord> record = history.findVisible(name);
+        QVERIFY2(record && record->Erro && record->Erro->contains(batchmsg::structureFailure()),
+                 qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(BatchCrashTest)
