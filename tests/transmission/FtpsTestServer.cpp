@@ -91,7 +91,9 @@ bool FtpsTestServer::start()
                           QStringLiteral("--password"),
                           m_options.password,
                           QStringLiteral("--perm"),
-                          m_options.perm};
+                          m_options.perm,
+                          QStringLiteral("--received-log"),
+                          receivedLogPath()};
     if (!m_options.fault.isEmpty())
         arguments << QStringLiteral("--fault") << m_options.fault << QStringLiteral("--fault-bytes")
                   << QString::number(m_options.faultBytes);
@@ -109,6 +111,19 @@ bool FtpsTestServer::start()
     if (words.size() == 2 && words[0] == "PORT")
         m_port = words[1].toInt();
     return m_port > 0;
+}
+
+QString FtpsTestServer::receivedLogPath() const
+{
+    return m_received.filePath(QStringLiteral("received.log"));
+}
+
+QStringList FtpsTestServer::storedFiles() const
+{
+    QFile log(receivedLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool FtpsTestServer::isRunning() const

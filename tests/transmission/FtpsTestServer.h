@@ -52,15 +52,20 @@ public:
     int port() const { return m_port; }
     QString root() const { return m_root.path(); }
     QString remotePath(const QString &folder, const QString &name) const;
+    // Every file the server stored whole, in order, as "ftp3/name": a file stored twice is
+    // listed twice.
+    QStringList storedFiles() const;
     // The error output, for a failing test.
     QString log();
     void stop();
 
 private:
     bool start();
+    QString receivedLogPath() const;
 
     Options m_options;
     QTemporaryDir m_root;
+    QTemporaryDir m_received;
     QProcess m_process;
     int m_port = 0;
 };

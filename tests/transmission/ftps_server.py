@@ -8,6 +8,7 @@ in the middle of a transfer.
 """
 
 import argparse
+import logging
 import os
 import sys
 import time
@@ -56,8 +57,12 @@ class CentralHandler(TLS_FTPHandler):
     stored: the marker is gone before the client can ask about it."""
 
     take_marker = False
+    received_log = None
 
     def on_file_received(self, file):
+        if self.received_log:
+            with open(self.received_log, "a") as log:
+                log.write(os.path.relpath(file, self.authorizer.get_home_dir(self.username)) + "\n")
         if self.take_marker and file.lower().endswith(".txt"):
             os.remove(file)
 
@@ -73,6 +78,7 @@ def main():
     parser.add_argument("--perm", default="elradfmw")
     parser.add_argument("--fault", choices=["die", "stall", "truncate", "take-marker"])
     parser.add_argument("--fault-bytes", type=int, default=65536)
+    parser.add_argument("--received-log", help="every stored file, one relative path a line")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -83,6 +89,10 @@ def main():
 
     handler = CentralHandler
     handler.take_marker = args.fault == "take-marker"
+    handler.received_log = args.received_log
+    # Warnings only: a test reads the error output only when it fails, and a pipe nobody
+    # drains would stop a chatty server.
+    logging.basicConfig(level=logging.WARNING)
     handler.certfile = args.cert
     handler.keyfile = args.key
     handler.tls_control_required = True

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,11 +180,9 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
     }
     // The central acts on a marker: one stored twice hands it the act twice.
     std::map<QString, int> markerStores;
-    static const QRegularExpression stored(QStringLiteral("STOR (\\S+-pdf\\.txt) completed=1"));
-    for (const QString &line : server.log().split(u'\n')) {
-        const QRegularExpressionMatch match = stored.match(line);
-        if (match.hasMatch())
-            markerStores[match.captured(1)]++;
+    for (const QString &stored : server.storedFiles()) {
+        if (stored.endsWith(QStringLiteral("-pdf.txt")))
+            markerStores[stored]++;
     }
     QCOMPARE(int(markerStores.size()), packages);
     int markersTwice = 0;
