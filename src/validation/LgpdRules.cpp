@@ -1,5 +1,5 @@
+#include "common/LgpdInformationTypes.h"
 #include "validation/FieldChecks.h"
-#include "validation/LgpdInformationTypes.h"
 #include "validation/RuleSets.h"
 #include "validation/ValidationContext.h"
 #include "workspace/ProcessValues.h"

@@ -1,6 +1,6 @@
 #include "IndexFixture.h"
 
-#include "validation/LgpdInformationTypes.h"
+#include "common/LgpdInformationTypes.h"
 
 #include <QTest>
 
