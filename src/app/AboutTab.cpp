@@ -44,8 +44,7 @@ QStringList approvedIntegrations()
             QStringLiteral("16 - CRC - Central de informação de Registro Civil"),
             QStringLiteral("17 - Ministério da Saúde"),
             QStringLiteral("18 - COAF - Conselho de Controle de Atividades Financeiras"),
-            QStringLiteral("19 - SINTER - Sistema Nacional de Gestão de "),
-            QStringLiteral("Informações Territoriais")};
+            QStringLiteral("19 - SINTER - Sistema Nacional de Gestão de ")};
 }
 
 QWidget *diagramPage(const QString &resource, QWidget *parent)

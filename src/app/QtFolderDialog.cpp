@@ -43,6 +43,9 @@ std::optional<QString> QtFolderDialog::chooseFolder(const QString &startFolder)
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     // The non-native dialog is the one whose accept() can let a new name through.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Its own new-folder button and menu entry would create a folder without asking; a new
+    // folder is typed in instead, and the settings ask before creating it.
+    dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Selecionar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     if (dialog.exec() != QDialog::Accepted)

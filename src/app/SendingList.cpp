@@ -56,13 +56,9 @@ private:
 
 } // namespace
 
-void SendingProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+QStyleOptionProgressBar sendingProgressBar(const QStyleOptionViewItem &option,
+                                           const QModelIndex &index)
 {
-    if (index.column() != SendingListModel::ProgressColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     const qint64 minimum = index.data(SendingListModel::ProgressMinimumRole).toLongLong();
     const qint64 maximum = index.data(SendingListModel::ProgressMaximumRole).toLongLong();
     const qint64 value = index.data(SendingListModel::ProgressValueRole).toLongLong();
@@ -70,10 +66,28 @@ void SendingProgressDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     QStyleOptionProgressBar bar;
     bar.rect = option.rect.adjusted(1, 1, -1, -1);
     bar.state = option.state | QStyle::State_Horizontal;
+    bar.textVisible = false;
+    if (maximum <= minimum) {
+        // Minimum equal to maximum is the styles' busy indicator.
+        bar.minimum = 0;
+        bar.maximum = 1;
+        bar.progress = 0;
+        return bar;
+    }
     bar.minimum = scaled(minimum, maximum);
     bar.maximum = scaled(maximum, maximum);
-    bar.progress = scaled(std::clamp(value, minimum, std::max(minimum, maximum)), maximum);
-    bar.textVisible = false;
+    bar.progress = scaled(std::clamp(value, minimum, maximum), maximum);
+    return bar;
+}
+
+void SendingProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    if (index.column() != SendingListModel::ProgressColumn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QStyleOptionProgressBar bar = sendingProgressBar(option, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
@@ -82,6 +96,11 @@ void SendingProgressDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 void showSendingList(QTableView &view, SendQueue &queue)
 {
     view.setModel(&queue.model());
+    QHeaderView *header = view.horizontalHeader();
+    header->setVisible(true);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < queue.model().columnCount(); ++column)
+        header->resizeSection(column, SendingListModel::columnWidth(column));
     view.setItemDelegate(new SendingProgressDelegate(&view));
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setSelectionMode(QAbstractItemView::SingleSelection);

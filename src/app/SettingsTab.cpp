@@ -280,8 +280,18 @@ void SettingsTab::showRecord(const Parametros &record)
 void SettingsTab::post()
 {
     edit();
-    if (m_quantUpLoad->hasAcceptableInput())
+    const QString kept
+        = m_pending.QuantUpLoad ? QString::number(*m_pending.QuantUpLoad) : QString();
+    if (m_quantUpLoad->hasAcceptableInput()) {
         m_pending.QuantUpLoad = m_quantUpLoad->text().toLongLong();
+    } else if (m_quantUpLoad->text() != kept) {
+        // The typed number is not taken; the office must learn why the field shows the old
+        // value again.
+        m_services.messages->error(
+            QStringLiteral("A quantidade de arquivos enviados ao mesmo tempo deve ser um número "
+                           "de 0 a %1. Foi mantido o valor anterior.")
+                .arg(maxQuantUpLoad));
+    }
 
     // Only this tab's columns: the proxy window and the CNS prompt post the same record, and
     // a stale copy of theirs must not overwrite what they stored.

@@ -81,12 +81,4 @@ int ContaArquivo(const QString &Pasta, const QString &Nome)
     return static_cast<int>(folder.entryList().size());
 }
 
-qint64 TamanhoArquivo(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return file.size();
-}
-
 } // namespace tramora

@@ -1,5 +1,8 @@
 #pragma once
 
+// TamanhoArquivo lives with the shared helpers, where the document rules reach it too.
+#include "common/FileSize.h"
+
 #include <QString>
 
 namespace tramora {
@@ -16,8 +19,5 @@ bool isFolderEmpty(const QString &szPath);
 // The number of files of Pasta whose names match the wildcard pattern Nome ("*.TXT", with or
 // without a leading separator), ignoring case as the office's file systems do.
 int ContaArquivo(const QString &Pasta, const QString &Nome);
-
-// The size in bytes of the file, -1 when it cannot be opened.
-qint64 TamanhoArquivo(const QString &path);
 
 } // namespace tramora

@@ -22,7 +22,8 @@ QString withHomologTag(const QString &path)
 
 QString productionDocument(const QString &base, const QString &document, const QString &versao)
 {
-    if (document.endsWith(QLatin1String(".p7s")) && belowVersion20(versao))
+    // The dropped document may carry its extension in any letter case; its copy does not.
+    if (document.endsWith(QLatin1String(".p7s"), Qt::CaseInsensitive) && belowVersion20(versao))
         return base + QStringLiteral(".pdf.p7s");
     return base + QStringLiteral(".pdf");
 }

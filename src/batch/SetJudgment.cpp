@@ -70,7 +70,9 @@ bool SetJudgment::decideDocument(const QString &Arquivo, const DocumentDropper &
                     drop(s.vArquivoPDF);
                 return true;
             }
-            if (s.vArquivoPDF.endsWith(QLatin1String(".p7s")) && fromVersion20(s)) {
+            // The document's own name may carry its extension in any letter case.
+            if (s.vArquivoPDF.endsWith(QLatin1String(".p7s"), Qt::CaseInsensitive)
+                && fromVersion20(s)) {
                 s.vMensagemErro = batchmsg::p7sNoLongerAllowed();
                 m_history.InserirLog(pdf, s.vMensagemErro, Arquivo);
                 return false;

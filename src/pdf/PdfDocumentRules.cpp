@@ -1,6 +1,6 @@
 #include "pdf/PdfDocumentRules.h"
 
-#include "batch/FileOperations.h"
+#include "common/FileSize.h"
 #include "common/FormatByteSize.h"
 #include "pdf/PdfPageCounter.h"
 #include "store/History.h"

@@ -1,5 +1,7 @@
 #include "store/DatabasePassword.h"
 
+#include <QStringList>
+
 namespace tramora {
 
 namespace {
@@ -13,8 +15,12 @@ constexpr QLatin1StringView officeKey{"zRua+"};
 std::optional<QByteArray> databaseKeyFor(const QString &computerName)
 {
     const QString name = computerName.toUpper();
-    // An empty name would occur in any text; it must never unlock a plain file.
-    if (!name.isEmpty() && QString(developerComputers).contains(name, Qt::CaseInsensitive))
+    // Only a whole developer name keeps the file plain: an office computer whose name is a
+    // part of one ("DEV01", "RA") must still get an encrypted history. An empty name is never
+    // a developer's.
+    const QStringList developers
+        = QString(developerComputers).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (!name.isEmpty() && developers.contains(name, Qt::CaseInsensitive))
         return std::nullopt;
     return QByteArray(officeKey.data(), officeKey.size());
 }

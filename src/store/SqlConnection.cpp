@@ -8,9 +8,18 @@ namespace tramora {
 
 namespace {
 
-// SQLCipher 3 defaults to 1 KB pages; 4 KB makes the store about three times faster. It must
-// be set on every open, before the first read, since it is not stored in the file.
-constexpr const char *cipherPageSize = "PRAGMA cipher_page_size = 4096;";
+// The cipher settings every store has been written with: the library's version-3 defaults
+// (AES-256 with an SHA-1 HMAC per page, PBKDF2-HMAC-SHA1 with 64000 iterations, no plain
+// header) and 4 KB pages, which make the store about three times faster than the 1 KB
+// default. None of them is stored in the file, and newer library versions change their
+// defaults, so each is set on every open before the first read; the algorithm settings are
+// ignored by a library that knows no other algorithm.
+constexpr const char *cipherSettings = "PRAGMA cipher_page_size = 4096;"
+                                       "PRAGMA kdf_iter = 64000;"
+                                       "PRAGMA cipher_use_hmac = ON;"
+                                       "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"
+                                       "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;"
+                                       "PRAGMA cipher_plaintext_header_size = 0;";
 
 } // namespace
 
@@ -35,7 +44,7 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
         if (key) {
             if (sqlite3_key(m_db, key->constData(), int(key->size())) != SQLITE_OK)
                 throw DataLayerError(lastErrorText());
-            executeBatch(QString::fromLatin1(cipherPageSize));
+            executeBatch(QString::fromLatin1(cipherSettings));
         }
         executeBatch(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
         // Every message is its own committed transaction. A write-ahead log commits it with one

@@ -1,7 +1,5 @@
 #include "transmission/SendingListModel.h"
 
-#include <QSize>
-
 #include <algorithm>
 
 namespace tramora {
@@ -55,6 +53,12 @@ QVariant SendingListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+int SendingListModel::columnWidth(int section)
+{
+    static constexpr int widths[] = {250, 200, 110, 150, 260};
+    return section >= CaptionColumn && section <= StatusColumn ? widths[section] : 0;
+}
+
 QVariant SendingListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section > StatusColumn)
@@ -72,10 +76,6 @@ QVariant SendingListModel::headerData(int section, Qt::Orientation orientation, 
         case StatusColumn:
             return QStringLiteral(" Status");
         }
-    }
-    if (role == Qt::SizeHintRole) {
-        static constexpr int widths[] = {250, 200, 110, 150, 260};
-        return QSize(widths[section], 0);
     }
     if (role == Qt::TextAlignmentRole && section == StatusColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -35,6 +35,9 @@ public:
 
     explicit SendingListModel(QObject *parent = nullptr);
 
+    // The width in pixels the list gives each column.
+    static int columnWidth(int section);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -216,10 +216,11 @@ std::optional<qint32> readInteger(const QString &TestaString)
         in.take(u'+');
 
     int base = 10;
-    // The upper-case X is read as well, as the Pascal run-time conversion did.
-    if (in.take(u'$') || in.take(u'x') || in.take(u'X')) {
+    // Only the lower-case x marks hexadecimal: an upper-cased seal such as "ABCX1234" or a code
+    // "X1" must not read as a number.
+    if (in.take(u'$') || in.take(u'x')) {
         base = 16;
-    } else if (in.peek() == u'0' && (in.peek(1) == u'x' || in.peek(1) == u'X')) {
+    } else if (in.peek() == u'0' && in.peek(1) == u'x') {
         base = 16;
         in.advance(2);
     }
@@ -252,7 +253,6 @@ bool IsInteger(const QString &TestaString)
 bool IsNumberText(const QString &text, QChar decimalSeparator)
 {
     Cursor in(text);
-    in.skipBlanks();
     if (!in.take(u'+'))
         in.take(u'-');
 
@@ -276,7 +276,6 @@ bool IsNumberText(const QString &text, QChar decimalSeparator)
         if (skipDigits() == 0)
             return false;
     }
-    in.skipBlanks();
     return in.atEnd();
 }
 

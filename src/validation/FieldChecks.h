@@ -18,15 +18,14 @@ QString dayFirstText(const QString &oluDate);
 std::optional<QDate> readDayFirstDate(const QString &DateString, const QDate &today);
 bool IsDateOLU(const QString &DateString, const QDate &today);
 
-// Whole-number reading of IsInteger (leading blanks, sign, decimal or hex after "$", "x", "0x";
-// 32-bit signed range); nullopt when it does not convert.
+// Whole-number reading of IsInteger (leading blanks, sign, decimal or hex after "$", "x", "0x",
+// the x in lower case only; 32-bit signed range); nullopt when it does not convert.
 std::optional<qint32> readInteger(const QString &TestaString);
 bool IsInteger(const QString &TestaString);
 
 // A number as a floating-point conversion reads it: optional leading sign, decimal digits, at
 // most one decimal separator ('.' or the given locale separator), optional exponent (e/E,
-// optional sign, digits); leading and trailing blanks are allowed; anything else fails; ""
-// fails.
+// optional sign, digits); anything else fails, blanks around the number included; "" fails.
 bool IsNumberText(const QString &text, QChar decimalSeparator);
 
 using CharSet = std::bitset<256>;

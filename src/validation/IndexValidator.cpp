@@ -10,9 +10,49 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace tramora {
+
+namespace {
+
+// The files of one folder, looked up by name the way the office's file system answers: the
+// exact name first, otherwise a name that differs only in letter case ("Ato.PDF" for
+// "Ato.pdf"), so the path found is the one that opens on any system. The folder is listed
+// only when an exact name is missing, and then once.
+class FolderFiles final
+{
+public:
+    explicit FolderFiles(const QString &folder)
+        : m_folder(folder)
+    { }
+
+    QString pathOf(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+
+    std::optional<QString> find(const QString &name)
+    {
+        if (QFileInfo::exists(pathOf(name)))
+            return pathOf(name);
+        if (!m_names && !m_folder.isEmpty())
+            m_names
+                = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &present : m_names.value_or(QStringList())) {
+            if (present.compare(name, Qt::CaseInsensitive) == 0)
+                return pathOf(present);
+        }
+        return std::nullopt;
+    }
+
+    // The file found for the name, or the path it would have.
+    QString resolve(const QString &name) { return find(name).value_or(pathOf(name)); }
+
+private:
+    QString m_folder;
+    std::optional<QStringList> m_names;
+};
+
+} // namespace
 
 IndexValidator::IndexValidator(History &history, const Clock &clock, const ProcessValues &values,
                                const Parametros &parametros)
@@ -124,22 +164,20 @@ void IndexValidator::locateCompanions(const QString &Arquivo)
     const QFileInfo index(Arquivo);
     const QString base = index.completeBaseName();
 
-    const QString documents
-        = m_context.parametros().CaminhoPdf.value_or(QString()) + QLatin1Char('/') + base;
-    if (QFileInfo::exists(documents + QStringLiteral(".pdf.p7s")))
-        s.vArquivoPDF = documents + QStringLiteral(".pdf.p7s");
-    else if (QFileInfo::exists(documents + QStringLiteral(".p7s")))
-        s.vArquivoPDF = documents + QStringLiteral(".p7s");
-    else
-        s.vArquivoPDF = documents + QStringLiteral(".pdf");
+    FolderFiles documents(m_context.parametros().CaminhoPdf.value_or(QString()));
+    std::optional<QString> document = documents.find(base + QStringLiteral(".pdf.p7s"));
+    if (!document)
+        document = documents.find(base + QStringLiteral(".p7s"));
+    s.vArquivoPDF = document.value_or(documents.resolve(base + QStringLiteral(".pdf")));
 
-    const QString withoutExtension = index.path() + QLatin1Char('/') + base;
-    s.vArquivoSinter = withoutExtension
-        + (s.vVersaoXml.compare(QLatin1String("2.0")) >= 0 ? QStringLiteral("_SINTER.json")
-                                                           : QStringLiteral(".json"));
-    s.vArquivoCPI = withoutExtension + QStringLiteral("_CPI.json");
-    s.vArquivoCori = withoutExtension + QStringLiteral("_CORI.json");
-    s.vArquivoMlri = withoutExtension + QStringLiteral("_MLRI.geojson");
+    FolderFiles beside(index.path());
+    s.vArquivoSinter = beside.resolve(base
+                                      + (s.vVersaoXml.compare(QLatin1String("2.0")) >= 0
+                                             ? QStringLiteral("_SINTER.json")
+                                             : QStringLiteral(".json")));
+    s.vArquivoCPI = beside.resolve(base + QStringLiteral("_CPI.json"));
+    s.vArquivoCori = beside.resolve(base + QStringLiteral("_CORI.json"));
+    s.vArquivoMlri = beside.resolve(base + QStringLiteral("_MLRI.geojson"));
 }
 
 void IndexValidator::readSummaryNodes()
@@ -216,7 +254,7 @@ bool IndexValidator::checkParties(bool &verdict)
             QStringLiteral("Falta a tag <Dados> no Arquivo XML Verifique! Vide Manual OLU"));
         return false;
     }
-    for (XmlNode party = first; party; party = party.nextSibling()) {
+    for (XmlNode party = first; party; party = party.nextElementSibling()) {
         s.IXMLNodeDados = party;
         const auto child = [&](const char *tag) { return party.findChild(QLatin1String(tag)); };
         s.vNomeParte = child("Nome");

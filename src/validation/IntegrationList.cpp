@@ -80,7 +80,8 @@ bool IndexValidator::checkIntegrationList(bool &verdict)
     if (!updating)
         return true;
 
-    // A list that cannot be read is dropped without a message; the validation goes on.
+    // A list that cannot be read is dropped without a message of its own, and the file is
+    // refused: left valid with an empty list, an update would travel without its document.
     try {
         s.vIntegracaoCentral.clear();
         s.IXMLNodeIntegracaoCentral = s.IXMLNodeIntegracao.findChild(QStringLiteral("Central"));
@@ -99,7 +100,7 @@ bool IndexValidator::checkIntegrationList(bool &verdict)
         const std::optional<AllowedCentrals> allowed
             = allowedCentrals(service.value_or(0), ValidationContext::textOf(s.vTipoLivro));
         for (XmlNode central = s.IXMLNodeIntegracaoCentral; central;
-             central = central.nextSibling()) {
+             central = central.nextElementSibling()) {
             s.IXMLNodeIntegracaoCentral = central;
             const QString name = central.Text();
             if (passesList(name, QLatin1String("|OLU|SIRC|CRC|SINTER|CORI|CPI|MLRI|IBGE|"))) {
@@ -124,6 +125,7 @@ bool IndexValidator::checkIntegrationList(bool &verdict)
         s.vIntegracaoCentral += QLatin1Char('|');
     } catch (const std::exception &) {
         s.vIntegracaoCentral.clear();
+        verdict = false;
     }
     return true;
 }

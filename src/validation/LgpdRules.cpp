@@ -1,5 +1,5 @@
+#include "common/LgpdInformationTypes.h"
 #include "validation/FieldChecks.h"
-#include "validation/LgpdInformationTypes.h"
 #include "validation/RuleSets.h"
 #include "validation/ValidationContext.h"
 #include "workspace/ProcessValues.h"
@@ -65,7 +65,7 @@ void checkDadosPessoais(ValidationContext &context, LgpdRun &run)
         return;
     }
     const QString types = lgpdInformationTypeText(context.values().vLgpdTipoInforcacao);
-    for (XmlNode informacao = first; informacao; informacao = informacao.nextSibling()) {
+    for (XmlNode informacao = first; informacao; informacao = informacao.nextElementSibling()) {
         s.IXMLNodeLGPD_DadosPessoais_Informacao = informacao;
         const QString kind = informacao.Text();
         if (!kind.isEmpty() && types.contains(kind, Qt::CaseInsensitive))
@@ -93,7 +93,7 @@ void checkFonte(ValidationState &s, LgpdRun &run)
                                 " Verifique, Vide Manual 3.0 de Integração OLU"));
         return;
     }
-    for (XmlNode informacao = first; informacao; informacao = informacao.nextSibling()) {
+    for (XmlNode informacao = first; informacao; informacao = informacao.nextElementSibling()) {
         s.IXMLNodeLGPD_Fonte_Informacao = informacao;
         if (informacao.Text().isEmpty())
             run.fail(QStringLiteral("Para a Tag <Lgpd> na Tag <Fonte> a Tag <Informacao> não pode "
@@ -185,7 +185,7 @@ void checkTransferencia(ValidationState &s, LgpdRun &run)
         = QStringLiteral("Para a Tag <Lgpd> na Tag <Direito> a Tag <Consentimento> e obrigatorio o "
                          "envios dos dados Referente LGPD(Lei Geral de Proteção a Dados),  "
                          "Verifique, Vide Manual 3.0 de Integração OLU");
-    for (XmlNode item = first; item; item = item.nextSibling()) {
+    for (XmlNode item = first; item; item = item.nextElementSibling()) {
         s.IXMLNodeLGPD_Transferencia_Item = item;
         s.IXMLNodeLGPD_Transferencia_Item_Informacao = childOf(item, "Informacao");
         if (!LgpdRun::filled(s.IXMLNodeLGPD_Transferencia_Item_Informacao))

@@ -118,6 +118,16 @@ XmlNode XmlNode::nextSibling() const
     return m_node ? XmlNode(m_node->next) : XmlNode();
 }
 
+XmlNode XmlNode::nextElementSibling() const
+{
+    if (!m_node)
+        return {};
+    xmlNode *next = m_node->next;
+    while (next && next->type != XML_ELEMENT_NODE)
+        next = next->next;
+    return XmlNode(next);
+}
+
 int XmlNode::childCount() const
 {
     int count = 0;

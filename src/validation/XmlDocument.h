@@ -40,6 +40,9 @@ public:
     XmlNode findChild(const QString &tagName) const;
     // The node that follows this one under the same parent, whatever it is, or none.
     XmlNode nextSibling() const;
+    // The next element under the same parent, whatever its name; comments, processing
+    // instructions and text between elements are passed over.
+    XmlNode nextElementSibling() const;
     // Child nodes of any kind: elements, text, comments.
     int childCount() const;
 

@@ -1,8 +1,8 @@
 #include "workspace/Startup.h"
 
+#include "common/LgpdInformationTypes.h"
 #include "common/MessageBoxes.h"
 #include "store/DataLayerError.h"
-#include "validation/LgpdInformationTypes.h"
 #include "workspace/AppVersion.h"
 #include "workspace/EmbeddedFiles.h"
 #include "workspace/StandardVersions.h"

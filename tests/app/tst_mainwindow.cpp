@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +215,19 @@ void TestMainWindow::showsTheFrameTabsAndDesignTexts()
     QCOMPARE(pictures.size(), 4);
     for (const SvgPicture *picture : pictures)
         QVERIFY(picture->isValid());
+
+    // The About tab names nineteen approved integrations, each on its numbered line.
+    QStringList approved;
+    for (const QGroupBox *group : window.aboutTab()->findChildren<QGroupBox *>()) {
+        if (group->title() == QStringLiteral("Integração ja homologadas:"))
+            approved = group->findChild<QLabel *>()->text().split(QLatin1Char('\n'));
+    }
+    QCOMPARE(approved.size(), 19);
+    for (int line = 0; line < approved.size(); ++line)
+        QVERIFY2(approved[line].startsWith(QString::number(line + 1) + QStringLiteral(" - ")),
+                 qPrintable(approved[line]));
+    QVERIFY(approved.contains(QStringLiteral("14 - SIRC - Sistema Nacional de Informação de ")));
+    QCOMPARE(approved.last(), QStringLiteral("19 - SINTER - Sistema Nacional de Gestão de "));
 
     // The office's number is shown and cannot be edited there.
     QCOMPARE(window.officeTab()->cnsField()->text(), QStringLiteral("123456"));

@@ -6,6 +6,7 @@
 #include "transmission/SendQueue.h"
 #include "workspace/Startup.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,9 @@ class SendingListTest : public QObject
 private slots:
     void ctrlDeleteRemovesTheSelectedRowOnly();
     void barsDrawForAnySize();
+    void barFollowsTheRow_data();
+    void barFollowsTheRow();
+    void headerShowsCaptionsAndWidths();
 
 private:
     struct Queue
@@ -80,6 +84,69 @@ void SendingListTest::barsDrawForAnySize()
     q.queue->model().addRow({QStringLiteral("empty"), 0, 0, 0, {}, {}, {}});
     view.resize(600, 200);
     QVERIFY(!view.grab().isNull());
+}
+
+void SendingListTest::barFollowsTheRow_data()
+{
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<int>("barMinimum");
+    QTest::addColumn<int>("barMaximum");
+    QTest::addColumn<int>("barProgress");
+
+    // Minimum equal to maximum would draw the style's busy animation.
+    QTest::newRow("idle row") << qint64(0) << qint64(0) << qint64(0) << 0 << 1 << 0;
+    QTest::newRow("range not known, position given")
+        << qint64(5) << qint64(5) << qint64(7) << 0 << 1 << 0;
+    QTest::newRow("under way") << qint64(0) << qint64(100) << qint64(40) << 0 << 100 << 40;
+    QTest::newRow("past the end") << qint64(0) << qint64(10) << qint64(20) << 0 << 10 << 10;
+    QTest::newRow("200 GB, three quarters sent")
+        << qint64(0) << (qint64(200) << 30) << (qint64(150) << 30) << 0 << 2126221433 << 1594666075;
+}
+
+void SendingListTest::barFollowsTheRow()
+{
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    QFETCH(qint64, position);
+    QFETCH(int, barMinimum);
+    QFETCH(int, barMaximum);
+    QFETCH(int, barProgress);
+
+    SendingListModel model;
+    model.addRow({QStringLiteral("123456_1"), minimum, maximum, position, {}, {}, {}});
+    const QStyleOptionProgressBar bar = sendingProgressBar(
+        QStyleOptionViewItem(), model.index(0, SendingListModel::ProgressColumn));
+    QCOMPARE(bar.minimum, barMinimum);
+    QCOMPARE(bar.maximum, barMaximum);
+    QCOMPARE(bar.progress, barProgress);
+    QVERIFY(bar.maximum > bar.minimum);
+}
+
+void SendingListTest::headerShowsCaptionsAndWidths()
+{
+    Queue q;
+    QTableView view;
+    showSendingList(view, *q.queue);
+    view.resize(1200, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QHeaderView *header = view.horizontalHeader();
+    QVERIFY(header->isVisible());
+    QVERIFY(header->height() > 0);
+    QStringList captions;
+    QList<int> widths;
+    for (int column = 0; column < header->count(); ++column) {
+        captions << q.queue->model().headerData(column, Qt::Horizontal).toString();
+        widths << header->sectionSize(column);
+    }
+    QCOMPARE(captions,
+             QStringList({QStringLiteral("Arquivo(s) sendo Enviado(s)"),
+                          QStringLiteral("Progresso..."), QStringLiteral("Tamanho"),
+                          QStringLiteral("Taxa de Transfência"), QStringLiteral(" Status")}));
+    QCOMPARE(widths, QList<int>({250, 200, 110, 150, 260}));
 }
 
 QTEST_MAIN(SendingListTest)

@@ -1,5 +1,6 @@
 #include "ProxyActions.h"
 #include "ProxyWindow.h"
+#include "QtFolderDialog.h"
 #include "SettingsTab.h"
 #include "TestSupport.h"
 
@@ -7,12 +8,16 @@
 #include "store/DataModule.h"
 #include "transmission/FtpProxyRoute.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,6 +103,7 @@ private slots:
     void folderChooser_data();
     void folderChooser();
     void savingKeepsWhatOtherScreensStored();
+    void folderDialogCreatesNoFolderUnasked();
 
     void clearingTheProxyAsksFirst_data();
     void clearingTheProxyAsksFirst();
@@ -147,18 +153,22 @@ void TestSettings::typedQuantUpLoadIsStoredOnSave_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("expected");
+    QTest::addColumn<bool>("told");
 
-    QTest::newRow("within the range") << QStringLiteral("7") << qint64(7);
-    QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
-    // Above ten is not taken: the stored value stays and shows again; a sign is not typed.
-    QTest::newRow("above ten") << QStringLiteral("15") << qint64(3);
-    QTest::newRow("negative") << QStringLiteral("-2") << qint64(2);
+    QTest::newRow("within the range") << QStringLiteral("7") << qint64(7) << false;
+    QTest::newRow("zero") << QStringLiteral("0") << qint64(0) << false;
+    // Above ten is not taken: the stored value stays, shows again, and the office is told why;
+    // a sign is not typed.
+    QTest::newRow("above ten") << QStringLiteral("15") << qint64(3) << true;
+    QTest::newRow("nothing") << QString() << qint64(3) << true;
+    QTest::newRow("negative") << QStringLiteral("-2") << qint64(2) << false;
 }
 
 void TestSettings::typedQuantUpLoadIsStoredOnSave()
 {
     QFETCH(QString, typed);
     QFETCH(qint64, expected);
+    QFETCH(bool, told);
     Fixture fixture;
 
     fixture.tab->edit();
@@ -170,6 +180,12 @@ void TestSettings::typedQuantUpLoadIsStoredOnSave()
 
     QCOMPARE(fixture.stored().QuantUpLoad, std::optional<qint64>(expected));
     QCOMPARE(field->text(), QString::number(expected));
+    const QStringList outOfRange{
+        QStringLiteral("A quantidade de arquivos enviados ao mesmo tempo deve ser um número de 0 "
+                       "a 10. Foi mantido o valor anterior.")};
+    QCOMPARE(fixture.messages.texts(), told ? outOfRange : QStringList());
+    if (told)
+        QCOMPARE(fixture.messages.shown().front().kind, test::RecordingMessageBoxes::Shown::Error);
 }
 
 void TestSettings::saveStoresTheChecksAndRepaintsTheNotice()
@@ -298,6 +314,33 @@ void TestSettings::savingKeepsWhatOtherScreensStored()
     QVERIFY(stored.Processo);
     QCOMPARE(stored.Host, std::optional<QString>(QStringLiteral("proxy.cartorio.local")));
     QCOMPARE(stored.Cns, std::optional<QString>(QStringLiteral("654321")));
+}
+
+void TestSettings::folderDialogCreatesNoFolderUnasked()
+{
+    QTemporaryDir start;
+    QtFolderDialog dialog;
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto *shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        const auto close = qScopeGuard([shown] { shown->reject(); });
+        // A new folder is typed in, and the settings ask before creating it; nothing in the
+        // dialog itself may create one (its context menu follows the button).
+        QVERIFY(shown->testOption(QFileDialog::ReadOnly));
+        int newFolderButtons = 0;
+        for (const QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+            if (button->objectName() == QLatin1String("newFolderButton")) {
+                ++newFolderButtons;
+                QVERIFY(!button->isEnabled());
+            }
+        }
+        QCOMPARE(newFolderButtons, 1);
+        inspected = true;
+    });
+    QCOMPARE(dialog.chooseFolder(start.path()), std::nullopt);
+    QVERIFY(inspected);
+    QCOMPARE(QDir(start.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestSettings::clearingTheProxyAsksFirst_data()

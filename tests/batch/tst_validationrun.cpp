@@ -1,12 +1,16 @@
 #include "BatchFixture.h"
 #include "IndexFixture.h"
+#include "PdfWriter.h"
 
 #include "batch/BatchMessages.h"
 #include "batch/FileOperations.h"
 #include "common/FormatByteSize.h"
 #include "common/MessageBoxes.h"
+#include "pdf/PdfDocumentRules.h"
 #include "store/History.h"
 #include "store/SqlConnection.h"
+#include "validation/ValidationState.h"
+#include "validation/XmlDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +61,33 @@ public:
     int errors = 0;
 };
 
+// A PDF of the given pages, padded with a comment to exactly the given size.
+QByteArray pdfOfPages(int pages, qint64 bytes)
+{
+    const auto image = [pages](qint64 padding) {
+        tramora::test::PdfWriter writer;
+        writer.append("%" + QByteArray(std::max<qint64>(0, padding), 'x') + "\n");
+        writer.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        QByteArray kids;
+        for (int page = 0; page < pages; ++page)
+            kids += QByteArray::number(3 + page) + " 0 R ";
+        writer.object(
+            2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+        for (int page = 0; page < pages; ++page)
+            writer.object(3 + page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        writer.classicSection("/Root 1 0 R");
+        return writer.bytes();
+    };
+    // The offsets written grow with the padding, so the size is met in a few rounds.
+    qint64 padding = bytes - image(0).size();
+    QByteArray pdf = image(padding);
+    while (pdf.size() != bytes) {
+        padding += bytes - pdf.size();
+        pdf = image(padding);
+    }
+    return pdf;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -75,10 +106,12 @@ private slots:
     void packageNamesAndEntries();
     void signedDocumentFromVersion20IsRefused();
     void actSentWithoutDocumentDropsIt();
+    void unreadableIntegrationListRefusesTheWholeSet();
     void versionRefusedIndexGoesAlone();
     void noOfficeCnsMakesNoPackage();
     void documentRules_data();
     void documentRules();
+    void documentRulesGuardEveryFailure();
     void returningFileStartsWithEmptyHistory();
     void tickSwitchesOffInManualModeOnly();
     void failureEndsThePassWithoutStickingBusy();
@@ -149,6 +182,18 @@ void ValidationRunTest::packageNamesAndEntries_data()
         << QStringList({s + QStringLiteral(".xml")}) << s + QStringLiteral("-pdf.txt");
     QTest::newRow("1.8 signed document")
         << false << QStringLiteral("1.8") << QStringList() << QStringLiteral(".p7s")
+        << QStringList()
+        << QStringList({s + QStringLiteral(".pdf.p7s"), s + QStringLiteral(".xml")})
+        << s + QStringLiteral("-p7s.txt");
+    // Office software that writes its extensions in capitals: the package names stay the same.
+    QTest::newRow("document and side file in capitals")
+        << false << QStringLiteral("3.0") << QStringList() << QStringLiteral(".PDF")
+        << QStringList({QStringLiteral("_cpi.JSON")})
+        << QStringList({s + QStringLiteral(".pdf"), s + QStringLiteral(".xml"),
+                        s + QStringLiteral("_CPI.json")})
+        << s + QStringLiteral("-pdf.txt");
+    QTest::newRow("1.8 signed document in capitals")
+        << false << QStringLiteral("1.8") << QStringList() << QStringLiteral(".P7S")
         << QStringList()
         << QStringList({s + QStringLiteral(".pdf.p7s"), s + QStringLiteral(".xml")})
         << s + QStringLiteral("-p7s.txt");
@@ -240,6 +285,26 @@ void ValidationRunTest::actSentWithoutDocumentDropsIt()
     QVERIFY(packaged.count(stamp + QStringLiteral(".xml")));
 }
 
+void ValidationRunTest::unreadableIntegrationListRefusesTheWholeSet()
+{
+    BatchFixture f;
+    // Read as an empty list, this update would travel without its signed document.
+    const QString xml = IndexFixture::indexXml(
+        {QStringLiteral("CodigoServico=2"), QStringLiteral("TipoEnvio=A"),
+         QStringLiteral("ProtocoloOLU=2026121020261210123456000000000001")},
+        IndexFixture::defaultParties()
+            + QStringLiteral("<Integracao><Central>CPI</Central><Central><x/></Central>"
+                             "</Integracao>"));
+    f.drop(QStringLiteral("ato"), xml, 30000);
+    f.run->TimerValidaArquivosTimer();
+
+    QVERIFY(f.filesIn(f.values.vCaminhoPreparados).isEmpty());
+    QCOMPARE(f.filesIn(f.values.vCaminhoRecusado),
+             QStringList({QStringLiteral("ato.pdf"), QStringLiteral("ato.xml")}));
+    QCOMPARE(f.historyOf(QStringLiteral("ato.xml")),
+             IndexFixture::expectedOlu({batchmsg::structureFailure()}));
+}
+
 void ValidationRunTest::versionRefusedIndexGoesAlone()
 {
     BatchFixture f;
@@ -269,6 +334,7 @@ void ValidationRunTest::documentRules_data()
     QTest::addColumn<QString>("service");
     QTest::addColumn<qint64>("bytes"); // -1: no document
     QTest::addColumn<double>("pageLimit");
+    QTest::addColumn<int>("pages"); // 0: filler that holds no page the counter can read
     QTest::addColumn<QString>("documentMessage"); // "" when the document passes
 
     const QString missing = QStringLiteral(
@@ -276,19 +342,34 @@ void ValidationRunTest::documentRules_data()
         "junto com XML Verifique! Vide Manual OLU");
     const QString tooLarge = QStringLiteral(
         "Arquivo \"PDF\"  muito grande, favor não ultrapassar 600kb por página, Tam/Pag atual:");
-    QTest::newRow("missing for service 2") << QStringLiteral("2") << qint64(-1) << 0.0 << missing;
-    QTest::newRow("missing for service 11") << QStringLiteral("11") << qint64(-1) << 0.0 << missing;
-    QTest::newRow("19999 bytes") << QStringLiteral("1") << qint64(19999) << 0.0
+    QTest::newRow("missing for service 2")
+        << QStringLiteral("2") << qint64(-1) << 0.0 << 0 << missing;
+    QTest::newRow("missing for service 11")
+        << QStringLiteral("11") << qint64(-1) << 0.0 << 0 << missing;
+    QTest::newRow("19999 bytes") << QStringLiteral("1") << qint64(19999) << 0.0 << 0
                                  << emptyDocumentMessage(19999);
-    QTest::newRow("20000 bytes") << QStringLiteral("2") << qint64(20000) << 0.0 << QString();
+    QTest::newRow("20000 bytes") << QStringLiteral("2") << qint64(20000) << 0.0 << 0 << QString();
     QTest::newRow("5 MB without limit")
-        << QStringLiteral("2") << qint64(5 << 20) << 0.0 << QString();
+        << QStringLiteral("2") << qint64(5 << 20) << 0.0 << 0 << QString();
     // An uncountable document is held to the bare per-page limit.
-    QTest::newRow("over the bare limit") << QStringLiteral("2") << qint64(30001) << 30000.0
+    QTest::newRow("over the bare limit") << QStringLiteral("2") << qint64(30001) << 30000.0 << 0
                                          << tooLarge + FormatByteSize(30001) + crlf()
             + QStringLiteral(" Verifique ! Vide Manual OLU ");
     QTest::newRow("at the bare limit")
-        << QStringLiteral("2") << qint64(30000) << 30000.0 << QString();
+        << QStringLiteral("2") << qint64(30000) << 30000.0 << 0 << QString();
+    // Three counted pages get three times the limit and an allowance of 102400 bytes; one
+    // counted page only the bare limit.
+    const auto tooLargeAt = [&](qint64 bytes) {
+        return tooLarge + FormatByteSize(bytes) + crlf()
+            + QStringLiteral(" Verifique ! Vide Manual OLU ");
+    };
+    QTest::newRow("three pages at their limit")
+        << QStringLiteral("2") << qint64(3 * 30000 + 102400) << 30000.0 << 3 << QString();
+    QTest::newRow("three pages over their limit")
+        << QStringLiteral("2") << qint64(3 * 30000 + 102401) << 30000.0 << 3
+        << tooLargeAt(3 * 30000 + 102401);
+    QTest::newRow("one page over the bare limit")
+        << QStringLiteral("2") << qint64(30001) << 30000.0 << 1 << tooLargeAt(30001);
 }
 
 void ValidationRunTest::documentRules()
@@ -296,6 +377,7 @@ void ValidationRunTest::documentRules()
     QFETCH(QString, service);
     QFETCH(qint64, bytes);
     QFETCH(double, pageLimit);
+    QFETCH(int, pages);
     QFETCH(QString, documentMessage);
 
     BatchFixture f;
@@ -305,6 +387,11 @@ void ValidationRunTest::documentRules()
         overrides << QStringLiteral("Publicado=S") << QStringLiteral("DataProtocolo=2026-12-10")
                   << QStringLiteral("NumeroProtocolo=77");
     f.drop(QStringLiteral("ato"), act(overrides), bytes);
+    if (pages > 0) {
+        QFile document(f.pdfFolder() + QStringLiteral("/ato.pdf"));
+        QVERIFY(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        document.write(pdfOfPages(pages, bytes));
+    }
     f.run->TimerValidaArquivosTimer();
 
     if (documentMessage.isEmpty()) {
@@ -316,6 +403,31 @@ void ValidationRunTest::documentRules()
         QVERIFY(f.filesIn(f.values.vCaminhoPreparados).isEmpty());
         QVERIFY(f.filesIn(f.values.vCaminhoRecusado).contains(QStringLiteral("ato.xml")));
     }
+}
+
+void ValidationRunTest::documentRulesGuardEveryFailure()
+{
+    BatchFixture f;
+    PdfDocumentRules rules(f.store.history());
+    ValidationState state;
+    state.IXMLDocumentColeta = XmlDocument::parse(
+        QByteArrayLiteral("<Ato><CodigoServico>dois</CodigoServico></Ato>"), QStringLiteral("a"));
+    state.vCodigoServico
+        = state.IXMLDocumentColeta->root().findChild(QStringLiteral("CodigoServico"));
+    const QString missing = f.pdfFolder() + QStringLiteral("/ato.pdf");
+
+    // The service code of a missing document cannot be read: the document is taken as
+    // corrupt, with the size known so far.
+    QVERIFY(!rules.ValidaArquivoPDF(state, missing));
+    const QString corrupt = QStringLiteral("O Arquivo \"PDF\" -> ato.pdf Tam: ") + FormatByteSize(0)
+        + QStringLiteral(" está corrompido.") + crlf()
+        + QStringLiteral(" Verifique ! Vide Manual OLU ");
+    QCOMPARE(state.vMensagemErro, corrupt);
+    QCOMPARE(f.historyOf(QStringLiteral("ato.pdf")), IndexFixture::expectedOlu({corrupt}));
+
+    // When even that message cannot be filed, the failure reaches the run.
+    SqlStatement(f.store.connection(), QStringLiteral("DROP TABLE Arquivos")).step();
+    QVERIFY_THROWS_EXCEPTION(std::exception, rules.ValidaArquivoPDF(state, missing));
 }
 
 void ValidationRunTest::returningFileStartsWithEmptyHistory()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +102,7 @@ private slots:
     void passwordRule_data();
     void passwordRule();
     void developerComputerKeepsAPlainFile();
+    void storeOpensWhateverTheLibraryDefaults();
     void legacyFileIsRenamed();
     void legacyFileStaysWhenBothExist();
     void olderHistoryIsRebuiltWithRowsIntact();
@@ -160,8 +162,12 @@ void TestDataModule::passwordRule_data()
     QTest::newRow("empty name") << QString() << true;
     QTest::newRow("developer") << QStringLiteral("TRAMORA-DEV01") << false;
     QTest::newRow("developer, lower case") << QStringLiteral("tramora-dev02") << false;
-    QTest::newRow("part of a developer name") << QStringLiteral("DEV01") << false;
-    QTest::newRow("across the bar") << QStringLiteral("DEV01|TRAMORA") << false;
+    // Names that occur inside a developer name are office names all the same.
+    QTest::newRow("DEV") << QStringLiteral("DEV") << true;
+    QTest::newRow("DEV01") << QStringLiteral("DEV01") << true;
+    QTest::newRow("TRAMORA") << QStringLiteral("TRAMORA") << true;
+    QTest::newRow("RA, lower case") << QStringLiteral("ra") << true;
+    QTest::newRow("across the bar") << QStringLiteral("DEV01|TRAMORA") << true;
     QTest::newRow("developer name with a suffix") << QStringLiteral("TRAMORA-DEV011") << true;
 }
 
@@ -185,6 +191,55 @@ void TestDataModule::developerComputerKeepsAPlainFile()
 
     QVERIFY(messages.shown().empty());
     QCOMPARE(firstBytes(module.databasePath(), 16), QByteArray("SQLite format 3\0", 16));
+}
+
+void TestDataModule::storeOpensWhateverTheLibraryDefaults()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tramora.s3db"));
+    // The library's defaults live for the whole process; a plain in-memory connection changes
+    // them as a newer library version would, and puts them back at the end.
+    SqlConnection defaults;
+    defaults.open(QStringLiteral(":memory:"), std::nullopt);
+    const auto setDefaults = [&](int kdfIter, const char *hmac, int pageSize) {
+        defaults.executeBatch(QStringLiteral("PRAGMA cipher_default_kdf_iter = %1;"
+                                             "PRAGMA cipher_default_use_hmac = %2;"
+                                             "PRAGMA cipher_default_page_size = %3;")
+                                  .arg(kdfIter)
+                                  .arg(QLatin1String(hmac))
+                                  .arg(pageSize));
+    };
+    const auto restore = qScopeGuard([&] { setDefaults(64000, "ON", 1024); });
+
+    // A store as the application has always written it: the library's defaults of today and
+    // 4 KB pages.
+    setDefaults(64000, "ON", 4096);
+    {
+        SqlStatement attach(defaults, QStringLiteral("ATTACH DATABASE ? AS written KEY ?"));
+        attach.bind(1, path).bind(2, QString::fromLatin1(officeKey));
+        attach.step();
+    }
+    defaults.executeBatch(QStringLiteral("CREATE TABLE written.Marca (Valor INTEGER);"
+                                         "INSERT INTO written.Marca VALUES (42);"
+                                         "DETACH DATABASE written;"));
+    QCOMPARE(firstBytes(path, 6).size(), 6);
+    QVERIFY(firstBytes(path, 6) != QByteArray("SQLite"));
+
+    // A library whose defaults differ in key derivation, HMAC and page size.
+    setDefaults(4000, "OFF", 1024);
+    SqlConnection store;
+    store.open(path, officeKey);
+    QCOMPARE(scalar(store, QStringLiteral("SELECT Valor FROM Marca")), qint64(42));
+    QCOMPARE(scalar(store, QStringLiteral("PRAGMA kdf_iter")), qint64(64000));
+    QCOMPARE(scalar(store, QStringLiteral("PRAGMA cipher_page_size")), qint64(4096));
+    QCOMPARE(scalar(store, QStringLiteral("PRAGMA cipher_use_hmac")), qint64(1));
+
+    // What the store writes under those defaults opens again.
+    store.executeBatch(QStringLiteral("INSERT INTO Marca VALUES (43);"));
+    store.close();
+    setDefaults(64000, "ON", 1024);
+    store.open(path, officeKey);
+    QCOMPARE(scalar(store, QStringLiteral("SELECT max(Valor) FROM Marca")), qint64(43));
 }
 
 void TestDataModule::legacyFileIsRenamed()

@@ -167,6 +167,9 @@ void TestFieldChecks::readsIntegers_data()
     QTest::newRow("prefix without digits") << QStringLiteral("$") << false << 0;
     QTest::newRow("0x without digits") << QStringLiteral("0x") << false << 0;
     QTest::newRow("hex digit without prefix") << QStringLiteral("1F") << false << 0;
+    QTest::newRow("upper-case X is no prefix") << QStringLiteral("X1") << false << 0;
+    QTest::newRow("upper-case 0X is no prefix") << QStringLiteral("0X10") << false << 0;
+    QTest::newRow("upper-cased seal digits") << QStringLiteral("X1234") << false << 0;
     QTest::newRow("non-ASCII digit") << QStringLiteral("1\u0663") << false << 0;
 }
 
@@ -192,7 +195,6 @@ void TestFieldChecks::readsNumberTexts_data()
     const QChar comma(u',');
     const QChar point(u'.');
     QTest::newRow("digits") << QStringLiteral("123456789012345678901") << comma << true;
-    QTest::newRow("blanks around") << QStringLiteral("  42  ") << comma << true;
     QTest::newRow("locale separator") << QStringLiteral("-1,5") << comma << true;
     QTest::newRow("point besides the locale's") << QStringLiteral("+1.5") << comma << true;
     QTest::newRow("leading separator") << QStringLiteral(".5") << comma << true;
@@ -211,6 +213,8 @@ void TestFieldChecks::readsNumberTexts_data()
     QTest::newRow("fraction in exponent") << QStringLiteral("1e5.5") << comma << false;
     QTest::newRow("letter") << QStringLiteral("12A34") << comma << false;
     QTest::newRow("inner blank") << QStringLiteral("12 34") << comma << false;
+    QTest::newRow("trailing blank") << QStringLiteral("42 ") << comma << false;
+    QTest::newRow("leading blank") << QStringLiteral(" 42") << comma << false;
     QTest::newRow("hyphen") << QStringLiteral("2024-001") << comma << false;
     QTest::newRow("hex") << QStringLiteral("0x10") << comma << false;
 }

@@ -107,6 +107,30 @@ const QString sequenciaNumber = QStringLiteral(
     "Para a tag <CodigoServico> = 11, o valor Tag <Sequencia> tem que ser \"Numerico\"! "
     "Verifique, Vide Manual de Integração OLU");
 
+const QString matricula = QStringLiteral(
+    "Para a tag <CodigoServico> = \"4\",\"5\",6\" e \"7\" o valor da Tag <Matricula> não pode ser "
+    "\"NULO\" ou diferente de \"32\" caracteres! Verifique, Vide Manual de Integração OLU");
+const QString protocoloDates11
+    = QStringLiteral("Falha no XML a tag <TipoEnvio> = \"A\" e tag <CodigoServico> =  \"11\" as "
+                     "datas da tag <ProtocoloOLU> nas posições \"1 ate 8\" e \"9 ate 16\" tem que "
+                     "ser uma data valida, Verifique! Vide Manual OLU");
+const QString status2
+    = QStringLiteral("Para a tag <CodigoServico> = \"2\" e a tag <TipoLivro> = \"2\" ou \"3\", o "
+                     "valor Tag <StatusAto> so pode ser  \"Homoafetivo\" ou \"Cancelado\" ! "
+                     "Verifique, Vide Manual de Integração OLU");
+const QString status5
+    = QStringLiteral("Para a tag <CodigoServico> = \"5\", o valor Tag <StatusAto> so pode ser "
+                     "\"Homoafetivo\" ou \"Cancelado\"! Verifique, Vide Manual de Integração OLU");
+const QString status17 = QStringLiteral(
+    "Para a tag <CodigoServico> = \"11\" e a tag <TipoLivro> = \"17\", o valor Tag <StatusAto> so "
+    "pode ser \"Encerrado\" ! Verifique, Vide Manual de Integração OLU");
+const QString status18 = QStringLiteral(
+    "Para a tag <CodigoServico> = \"11\" e a tag <TipoLivro> = \"18\", o valor Tag <StatusAto> so "
+    "pode ser \"Cancelado\" ! Verifique, Vide Manual de Integração OLU");
+const QString indicadorReal
+    = QStringLiteral("Para a tag <CodigoServico> = 11, o valor Tag <IndicadorReal> não pode ser "
+                     "\"NULO\"! Verifique, Vide Manual de Integração OLU");
+
 QString missing(const char *tag)
 {
     return QStringLiteral("Falha no XML a Tag <%1> no Arquivo XML! Verifique, Vide Manual de "
@@ -208,6 +232,9 @@ void TestGeneralActRules::rules_data()
     row("seal in lower case", {QStringLiteral("NumeroSelo=abc12345")}, {});
     row("seal with a letter in the number", {QStringLiteral("NumeroSelo=ABC1234X")},
         {msg::seloPattern});
+    // Upper-casing turns the x into X, which is no hexadecimal prefix.
+    row("seal with an x before the number", {QStringLiteral("NumeroSelo=abcx1234")},
+        {msg::seloPattern});
     row("seal too short, number part whole", {QStringLiteral("NumeroSelo=ABC123")},
         {msg::seloLength});
     row("seal too short, number part not whole", {QStringLiteral("NumeroSelo=ABCD1X")},
@@ -246,6 +273,23 @@ void TestGeneralActRules::rules_data()
         {QStringLiteral("Para a tag  <DataOcorrencia> tem que ser uma Data valida no padrão "
                         "\"OLU\"! Ex. aaaa-mm-dd")});
 
+    row("registration number of a birth too short, with a complement",
+        {QStringLiteral("CodigoServico=4"), QStringLiteral("DataOcorrencia=2026-12-01"),
+         QStringLiteral("Matricula=123"), QStringLiteral("ComplementoExOficio=Averbação")},
+        {msg::matricula});
+    row("registration number of a marriage missing, with a complement",
+        {QStringLiteral("CodigoServico=5"), QStringLiteral("ComplementoExOficio=Averbação")},
+        {msg::matricula});
+    row("registration number of 32 characters",
+        {QStringLiteral("CodigoServico=4"), QStringLiteral("DataOcorrencia=2026-12-01"),
+         QStringLiteral("Matricula=12345678901234567890123456789012"),
+         QStringLiteral("ComplementoExOficio=Averbação")},
+        {});
+    row("registration number too short, without a complement",
+        {QStringLiteral("CodigoServico=4"), QStringLiteral("DataOcorrencia=2026-12-01"),
+         QStringLiteral("Matricula=123")},
+        {});
+
     row("kind of sending outside the list", {QStringLiteral("TipoEnvio=X")},
         {msg::tipoEnvioList, msg::protocoloEmpty});
     row("first sending with a protocol",
@@ -262,6 +306,20 @@ void TestGeneralActRules::rules_data()
     row("protocol with letters and bad dates",
         resending(QStringLiteral("2026X20120261302123456000000012345")),
         {msg::protocoloLetters, msg::protocoloDate, msg::protocoloDate});
+    row("protocol followed by blanks",
+        resending(QStringLiteral("2026120120261202123456000000012345  ")), {msg::protocoloLetters});
+    row("real estate update whose protocol holds no date",
+        plus(withProtocol(QStringLiteral("11")),
+             {QStringLiteral("TipoLivro=2"), QStringLiteral("Publicado=S"),
+              QStringLiteral("TipoEnvio=A"),
+              QStringLiteral("ProtocoloOLU=2026130120261302123456000000012345")}),
+        {msg::protocoloDates11, msg::protocoloDate, msg::protocoloDate});
+    row("real estate update whose protocol holds one date",
+        plus(withProtocol(QStringLiteral("11")),
+             {QStringLiteral("TipoLivro=2"), QStringLiteral("Publicado=S"),
+              QStringLiteral("TipoEnvio=A"),
+              QStringLiteral("ProtocoloOLU=2026130120261202123456000000012345")}),
+        {msg::protocoloDate});
 
     row("attached document N for service 1", {QStringLiteral("DocumentoAnexo=N")}, {});
     row("attached document N for service 2",
@@ -278,6 +336,27 @@ void TestGeneralActRules::rules_data()
              {QStringLiteral("TipoLivro=18"), QStringLiteral("Publicado=S"),
               QStringLiteral("StatusAto=ativo")}),
         {});
+    row("status ativo for service 2, book 2",
+        {QStringLiteral("CodigoServico=2"), QStringLiteral("TipoLivro=2"),
+         QStringLiteral("StatusAto=ativo")},
+        {msg::status2});
+    row("status Homoafetivo for service 2, book 2",
+        {QStringLiteral("CodigoServico=2"), QStringLiteral("TipoLivro=2"),
+         QStringLiteral("StatusAto=Homoafetivo")},
+        {});
+    row("status ativo for service 5",
+        {QStringLiteral("CodigoServico=5"), QStringLiteral("StatusAto=ativo")}, {msg::status5});
+    row("status ativo for service 11, book 17",
+        plus(withProtocol(QStringLiteral("11")),
+             {QStringLiteral("TipoLivro=17"), QStringLiteral("Publicado=S"),
+              QStringLiteral("Sequencia=1"), QStringLiteral("IndicadorReal=1"),
+              QStringLiteral("StatusAto=ativo")}),
+        {msg::status17});
+    row("status homoafetivo for service 11, book 18",
+        plus(withProtocol(QStringLiteral("11")),
+             {QStringLiteral("TipoLivro=18"), QStringLiteral("Publicado=S"),
+              QStringLiteral("StatusAto=homoafetivo")}),
+        {msg::status18});
     row("any status for service 2, book 4",
         {QStringLiteral("CodigoServico=2"), QStringLiteral("TipoLivro=4"),
          QStringLiteral("StatusAto=qualquer")},
@@ -294,6 +373,11 @@ void TestGeneralActRules::rules_data()
              {QStringLiteral("TipoLivro=17"), QStringLiteral("Publicado=S"),
               QStringLiteral("IndicadorReal=1")}),
         {msg::sequenciaEmpty, msg::sequenciaNumber});
+    row("real estate book 17 without a real-estate indicator",
+        plus(withProtocol(QStringLiteral("11")),
+             {QStringLiteral("TipoLivro=17"), QStringLiteral("Publicado=S"),
+              QStringLiteral("Sequencia=1")}),
+        {msg::indicadorReal});
 }
 
 void TestGeneralActRules::rules()
@@ -360,6 +444,13 @@ void TestGeneralActRules::failedConversionEndsWithoutAMessageOfItsOwn()
     QVERIFY(!m_fixture.judge(path));
     QCOMPARE(m_fixture.historyOf(QStringLiteral("a.xml")),
              IndexFixture::expectedOlu({msg::criacaoDate}));
+
+    // An upper-case X is no hexadecimal prefix: "X1" is no service code.
+    m_fixture.clearHistory();
+    const QString hexLike = m_fixture.write(
+        QStringLiteral("c.xml"), IndexFixture::indexXml({QStringLiteral("CodigoServico=X1")}));
+    QVERIFY(!m_fixture.judge(hexLike));
+    QVERIFY(m_fixture.records().empty());
 
     m_fixture.clearHistory();
     const QString withChild = m_fixture.write(

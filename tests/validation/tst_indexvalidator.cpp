@@ -86,10 +86,14 @@ private slots:
     void indentedAndOneLineAreJudgedAlike();
     void integrationList_data();
     void integrationList();
+    void partiesAreElementsOnly_data();
+    void partiesAreElementsOnly();
     void crcOutsideCivilRegistryWithholdsOnlyTheCrc();
     void labelAlreadyInAnEarlierMessageGoesToTheEnd();
     void sinterFileOfAnotherServiceIsFiledUnderItsOwnName();
     void companionPaths();
+    void companionsAreFoundWhateverTheirCase_data();
+    void companionsAreFoundWhateverTheirCase();
     void hostileIndexIsRefusedWithoutWritingAnything();
 
 private:
@@ -216,36 +220,49 @@ void TestIndexValidator::integrationList_data()
     QTest::addColumn<QString>("integration");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("accepted");
 
     const QString noList;
     QTest::newRow("update without Integracao")
-        << updating << QString() << QStringList{noIntegracao} << noList;
+        << updating << QString() << QStringList{noIntegracao} << noList << false;
     QTest::newRow("update with an empty Integracao")
-        << updating << integracao({}) << QStringList{noCentral} << noList;
+        << updating << integracao({}) << QStringList{noCentral} << noList << false;
     QTest::newRow("unlisted central, then OLU")
         << updating << integracao({QStringLiteral("XYZ"), QStringLiteral("OLU")})
-        << QStringList{unlisted(QStringLiteral("XYZ"))} << QStringLiteral("|XYZ|OLU|");
+        << QStringList{unlisted(QStringLiteral("XYZ"))} << QStringLiteral("|XYZ|OLU|") << false;
     QTest::newRow("signature sent to SINTER")
         << updating << integracao({QStringLiteral("OLU"), QStringLiteral("SINTER")})
-        << QStringList{onlyOlu} << QStringLiteral("|OLU|SINTER|");
+        << QStringList{onlyOlu} << QStringLiteral("|OLU|SINTER|") << false;
     QTest::newRow("lower-case update is upper-cased before the list is read")
         << QStringList{QStringLiteral("TipoEnvio=a"),
                        QStringLiteral("ProtocoloOLU=2026120120261202123456000000012345")}
         << integracao({QStringLiteral("SINTER")}) << QStringList{onlyOlu}
-        << QStringLiteral("|SINTER|");
+        << QStringLiteral("|SINTER|") << false;
     QTest::newRow("real estate book 17 to CORI")
         << realEstate(QStringLiteral("17"))
         << integracao({QStringLiteral("OLU"), QStringLiteral("CORI")}) << QStringList{}
-        << QStringLiteral("|OLU|CORI|");
+        << QStringLiteral("|OLU|CORI|") << true;
     QTest::newRow("real estate book 18 to CORI")
         << realEstate(QStringLiteral("18")) << integracao({QStringLiteral("CORI")})
-        << QStringList{oluOrSinter} << QStringLiteral("|CORI|");
+        << QStringList{oluOrSinter} << QStringLiteral("|CORI|") << false;
     QTest::newRow("first sending is not checked")
-        << QStringList{} << integracao({QStringLiteral("XYZ")}) << QStringList{} << noList;
-    QTest::newRow("unreadable central drops the list quietly")
+        << QStringList{} << integracao({QStringLiteral("XYZ")}) << QStringList{} << noList << true;
+    // Accepted with an empty list, the update would travel without its document.
+    QTest::newRow("unreadable central refuses the act without a message")
         << updating
         << integracao({QStringLiteral("OLU"), QStringLiteral("<Central><x/></Central>")})
-        << QStringList{} << noList;
+        << QStringList{} << noList << false;
+    QTest::newRow("comment naming a central is no central")
+        << updating << integracao({QStringLiteral("OLU"), QStringLiteral("<!--SINTER-->")})
+        << QStringList{} << QStringLiteral("|OLU|") << true;
+    QTest::newRow("instruction between centrals is no central")
+        << updating
+        << integracao({QStringLiteral("<?central SINTER?>"), QStringLiteral("OLU"),
+                       QStringLiteral("<?central CPI?>")})
+        << QStringList{} << QStringLiteral("|OLU|") << true;
+    QTest::newRow("element of another name is judged as a central")
+        << updating << integracao({QStringLiteral("OLU"), QStringLiteral("<Outra>XYZ</Outra>")})
+        << QStringList{unlisted(QStringLiteral("XYZ"))} << QStringLiteral("|XYZ|") << false;
 }
 
 void TestIndexValidator::integrationList()
@@ -254,6 +271,7 @@ void TestIndexValidator::integrationList()
     QFETCH(QString, integration);
     QFETCH(QStringList, expected);
     QFETCH(QString, list);
+    QFETCH(bool, accepted);
 
     const QString path = m_fixture->write(
         QStringLiteral("a.xml"),
@@ -261,7 +279,33 @@ void TestIndexValidator::integrationList()
     const bool verdict = m_fixture->judge(path);
     QCOMPARE(m_fixture->historyOf(QStringLiteral("a.xml")), IndexFixture::expectedOlu(expected));
     QCOMPARE(m_fixture->validator->state().vIntegracaoCentral, list);
-    QCOMPARE(verdict, expected.isEmpty());
+    QCOMPARE(verdict, accepted);
+}
+
+void TestIndexValidator::partiesAreElementsOnly_data()
+{
+    QTest::addColumn<QString>("between");
+
+    QTest::newRow("comment") << QStringLiteral("<!-- segunda parte -->");
+    QTest::newRow("processing instruction") << QStringLiteral("<?parte 2?>");
+    QTest::newRow("text") << QStringLiteral("parte");
+}
+
+void TestIndexValidator::partiesAreElementsOnly()
+{
+    QFETCH(QString, between);
+
+    // Two valid parties with something that is no element between them and after them.
+    const QString block = IndexFixture::partiesBlock(QStringLiteral("Cliente"));
+    const qsizetype dadosStart = block.indexOf(QLatin1String("<Dados>"));
+    const QString dados
+        = block.mid(dadosStart, block.indexOf(QLatin1String("</Partes>")) - dadosStart);
+    const QString parties = QStringLiteral("<Partes>") + dados + between + dados + between
+        + QStringLiteral("</Partes>") + IndexFixture::defaultLgpd();
+    const QString path
+        = m_fixture->write(QStringLiteral("a.xml"), IndexFixture::indexXml({}, parties));
+    QVERIFY(m_fixture->judge(path));
+    QCOMPARE(m_fixture->historyOf(QStringLiteral("a.xml")), QString());
 }
 
 void TestIndexValidator::crcOutsideCivilRegistryWithholdsOnlyTheCrc()
@@ -351,6 +395,59 @@ void TestIndexValidator::companionPaths()
                                                   QString(), QStringLiteral("1.8")));
     QVERIFY(m_fixture->judge(older));
     QCOMPARE(state.vArquivoSinter, xmlFolder + QStringLiteral("/velho.json"));
+}
+
+void TestIndexValidator::companionsAreFoundWhateverTheirCase_data()
+{
+    QTest::addColumn<QStringList>("documents"); // files in the document folder
+    QTest::addColumn<QStringList>("beside"); // files beside the index
+    QTest::addColumn<QStringList>("expected"); // document, SINTER, CPI, CORI, MLRI
+
+    const QStringList builtSides{QStringLiteral("Ato_SINTER.json"), QStringLiteral("Ato_CPI.json"),
+                                 QStringLiteral("Ato_CORI.json"),
+                                 QStringLiteral("Ato_MLRI.geojson")};
+    QTest::newRow("document extension in capitals")
+        << QStringList{QStringLiteral("Ato.PDF")} << QStringList{}
+        << QStringList{QStringLiteral("Ato.PDF")} + builtSides;
+    QTest::newRow("signed document in capitals comes before the PDF")
+        << QStringList{QStringLiteral("ATO.P7S"), QStringLiteral("Ato.pdf")} << QStringList{}
+        << QStringList{QStringLiteral("ATO.P7S")} + builtSides;
+    QTest::newRow("signed PDF in mixed case comes first")
+        << QStringList{QStringLiteral("ato.Pdf.P7s"), QStringLiteral("Ato.p7s")} << QStringList{}
+        << QStringList{QStringLiteral("ato.Pdf.P7s")} + builtSides;
+    QTest::newRow("exact name preferred")
+        << QStringList{QStringLiteral("ATO.PDF"), QStringLiteral("Ato.pdf")} << QStringList{}
+        << QStringList{QStringLiteral("Ato.pdf")} + builtSides;
+    QTest::newRow("side files in other cases")
+        << QStringList{}
+        << QStringList{QStringLiteral("Ato_sinter.json"), QStringLiteral("ato_cpi.JSON"),
+                       QStringLiteral("ATO_CORI.JSON"), QStringLiteral("Ato_Mlri.GeoJson")}
+        << QStringList{QStringLiteral("Ato.pdf"), QStringLiteral("Ato_sinter.json"),
+                       QStringLiteral("ato_cpi.JSON"), QStringLiteral("ATO_CORI.JSON"),
+                       QStringLiteral("Ato_Mlri.GeoJson")};
+}
+
+void TestIndexValidator::companionsAreFoundWhateverTheirCase()
+{
+    QFETCH(QStringList, documents);
+    QFETCH(QStringList, beside);
+    QFETCH(QStringList, expected);
+
+    const QString docs = *m_fixture->parametros.CaminhoPdf;
+    const QString path = m_fixture->write(QStringLiteral("Ato.xml"), IndexFixture::indexXml({}));
+    const QString xmlFolder = QFileInfo(path).path();
+    for (const QString &name : documents)
+        m_fixture->write(QStringLiteral("../docs/") + name, QStringLiteral("%PDF"));
+    for (const QString &name : beside)
+        m_fixture->write(name, QStringLiteral("{}"));
+
+    m_fixture->judge(path);
+    const ValidationState &state = m_fixture->validator->state();
+    QCOMPARE(state.vArquivoPDF, docs + QLatin1Char('/') + expected[0]);
+    QCOMPARE(state.vArquivoSinter, xmlFolder + QLatin1Char('/') + expected[1]);
+    QCOMPARE(state.vArquivoCPI, xmlFolder + QLatin1Char('/') + expected[2]);
+    QCOMPARE(state.vArquivoCori, xmlFolder + QLatin1Char('/') + expected[3]);
+    QCOMPARE(state.vArquivoMlri, xmlFolder + QLatin1Char('/') + expected[4]);
 }
 
 void TestIndexValidator::hostileIndexIsRefusedWithoutWritingAnything()

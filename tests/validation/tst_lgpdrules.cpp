@@ -1,6 +1,6 @@
 #include "IndexFixture.h"
 
-#include "validation/LgpdInformationTypes.h"
+#include "common/LgpdInformationTypes.h"
 
 #include <QTest>
 
@@ -266,6 +266,16 @@ void LgpdRulesTest::block_data()
         lgpdBlock({QStringLiteral("DadosPessoais=<Outra>CPF</Outra><Informacao>CPF</Informacao>"
                                   "<Tipo>Senha</Tipo>")}),
         lgpd({msg::unknownKind(QStringLiteral("Senha"))}));
+    row("comments and instructions between kinds are not judged",
+        lgpdBlock({QStringLiteral("DadosPessoais=<Informacao>CPF</Informacao><!-- Senha -->"
+                                  "<?tipo Senha?><Informacao>Nome</Informacao><!---->")}),
+        {});
+    row("comment between sources is no empty source",
+        lgpdBlock({QStringLiteral("Fonte=<Informacao>Cartório</Informacao><!-- fim -->")}), {});
+    row("comment between items is no empty item",
+        lgpdBlock({QStringLiteral("Transferencia=<Item><Informacao>A</Informacao><BaseLegal>S"
+                                  "</BaseLegal><Autorizacao>I</Autorizacao></Item><!-- item -->")}),
+        {});
     row("personal data without a kind", lgpdBlock({QStringLiteral("DadosPessoais=")}),
         lgpd({msg::noDadosInformacao}));
 

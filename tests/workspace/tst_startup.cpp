@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "validation/LgpdInformationTypes.h"
+#include "common/LgpdInformationTypes.h"
 #include "workspace/EmbeddedFiles.h"
 #include "workspace/NetworkPath.h"
 #include "workspace/Startup.h"

@@ -1,4 +1,4 @@
-#include "validation/LgpdInformationTypes.h"
+#include "common/LgpdInformationTypes.h"
 
 namespace tramora {
 
