@@ -37,7 +37,6 @@ StartupSequence::Outcome ApplicationRoot::create()
         return StartupSequence::Outcome::Quit;
 
     m_messageWindow = std::make_unique<MessageWindow>(m_window.get());
-    m_window->setMessageWindow(m_messageWindow.get());
 
     MainWindowServices &services = m_services.window;
     m_validation = std::make_unique<ValidationRun>(m_startup.dataModule(), m_startup.values(),

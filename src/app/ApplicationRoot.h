@@ -41,6 +41,8 @@ public:
     StartupSequence::Outcome create();
 
     MainWindow &window() { return *m_window; }
+    // Where the central's answers at start are shown; made by create().
+    MessageWindow &messageWindow() { return *m_messageWindow; }
     ValidationRun &validation() { return *m_validation; }
     SendQueue &sending() { return *m_sending; }
 

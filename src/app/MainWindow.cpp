@@ -9,7 +9,6 @@
 #include "HelpFile.h"
 #include "OfficeTab.h"
 #include "PresentationTab.h"
-#include "ServiceStatus.h"
 #include "StatusLogin.h"
 #include "StatusTexts.h"
 #include "SvgPicture.h"
@@ -18,10 +17,10 @@
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
 #include "store/DataLayerError.h"
+#include "update/ServiceStatus.h"
 #include "workspace/AppVersion.h"
 #include "workspace/StandardVersions.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,13 +180,6 @@ void MainWindow::askCnsWhenMissing()
     m_office->showCns(*typed);
 }
 
-bool MainWindow::showMessageWindow()
-{
-    if (m_messageWindow)
-        m_messageWindow->exec();
-    return true;
-}
-
 StartupSequence::Outcome MainWindow::FormShow()
 {
     ProcessValues &values = m_startup.values();
@@ -198,22 +190,11 @@ StartupSequence::Outcome MainWindow::FormShow()
     const QDate today = m_services.clock->now().date();
     if (CONECTADO()) {
         values.appVersion = applicationVersion();
-        NoServiceStatus nothingFound;
-        ServiceStatus &status = m_services.serviceStatus ? *m_services.serviceStatus : nothingFound;
-        if (const std::optional<QString> published = status.publishedVersion(values.appVersion)) {
-            values.lVersion = *published;
-            if (values.lVersion != values.appVersion) {
-                status.update();
-                return StartupSequence::Outcome::Quit;
-            }
-        } else {
-            // The central could not be asked: nothing to update to. The running version
-            // stays, since the engine judges every index against it.
-            values.lVersion = QStringLiteral("0");
-        }
-        if (status.refusedFilesFound() && showMessageWindow())
-            return StartupSequence::Outcome::Quit;
-        if (status.inMaintenance() && showMessageWindow())
+        if (m_services.serviceStatus
+            && m_services.serviceStatus->checkAtStart(
+                   m_startup.dataModule().parametros().Cns.value_or(QString()), values.appVersion,
+                   values.lVersion)
+                == ServiceVerdict::EndApplication)
             return StartupSequence::Outcome::Quit;
 
         if (m_history.setPeriod)

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class QDialog;
 class QTabWidget;
 
 namespace tramora {
@@ -93,7 +92,6 @@ public:
 
     void setSendControls(SendControls controls) { m_send = std::move(controls); }
     void setSendCaption(const QString &caption);
-    void setMessageWindow(QDialog *window) { m_messageWindow = window; }
     // Puts the settings and history pages in their tabs.
     void setSettingsTab(QWidget *page);
     void setHistoryTab(QWidget *page, HistoryTabHooks hooks);
@@ -124,7 +122,6 @@ protected:
 private:
     void FormKeyDown(QKeyEvent *event);
     void askCnsWhenMissing();
-    bool showMessageWindow();
     void replaceTabPage(int index, QWidget *page);
     QWidget *createBanner();
 
@@ -132,7 +129,6 @@ private:
     MainWindowServices m_services;
     SendControls m_send;
     HistoryTabHooks m_history;
-    QDialog *m_messageWindow = nullptr;
     bool m_shown = false;
 
     QWidget *m_banner = nullptr;

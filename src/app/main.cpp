@@ -2,14 +2,15 @@
 #include "CnsDialog.h"
 #include "ConnectionProbe.h"
 #include "MainWindow.h"
+#include "MessageWindow.h"
 #include "QtFolderDialog.h"
-#include "ServiceStatus.h"
 #include "WidgetMessageBoxes.h"
 #include "WidgetSaveFileDialog.h"
 
 #include "common/CentralEndpoints.h"
 #include "common/Clock.h"
 #include "common/TerminationSignals.h"
+#include "update/CentralServiceStatus.h"
 #include "workspace/ComputerNames.h"
 #include "workspace/Startup.h"
 #include "workspace/WorkspaceLock.h"
@@ -46,7 +47,9 @@ int main(int argc, char *argv[])
 
     const tramora::CentralEndpoints central = tramora::CentralEndpoints::compiledDefaults();
     tramora::SystemConnectionProbe connection(central.ftpHost);
-    tramora::NoServiceStatus serviceStatus;
+    tramora::CentralServiceStatus serviceStatus(
+        tramora::CentralServiceSettings::forExecutable(QCoreApplication::applicationFilePath()),
+        messages);
     tramora::CnsDialogPrompt cnsPrompt;
     tramora::QtFolderDialog folders; // outlives the window, whose settings tab asks it
     tramora::WidgetSaveFileDialog saveDialog;
@@ -73,6 +76,7 @@ int main(int argc, char *argv[])
     saveDialog.setParent(&window);
     if (root.create() == tramora::StartupSequence::Outcome::Quit)
         return 0;
+    serviceStatus.setMessageWindow(&root.messageWindow());
 
     tramora::TerminationSignals termination;
     QObject::connect(&termination, &tramora::TerminationSignals::requested, &window,

@@ -1,5 +1,6 @@
 #include "transmission/FtpsSession.h"
 
+#include "common/CurlTls.h"
 #include "transmission/FtpProxyRoute.h"
 
 #include <QFile>
@@ -7,42 +8,12 @@
 #include <QUrl>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
-#include <mutex>
 
 Q_LOGGING_CATEGORY(lcFtps, "tramora.upload.ftps")
 
 namespace tramora {
 
 namespace {
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Adds the extra authorities to the store that libcurl has already filled with the
-// system's, so both are trusted.
-CURLcode addExtraAuthorities(CURL *, void *sslContext, void *pem)
-{
-    const auto *bytes = static_cast<const QByteArray *>(pem);
-    BIO *bio = BIO_new_mem_buf(bytes->constData(), static_cast<int>(bytes->size()));
-    if (!bio)
-        return CURLE_OUT_OF_MEMORY;
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    while (X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, certificate); // a duplicate changes nothing
-        X509_free(certificate);
-    }
-    ERR_clear_error(); // the end of the PEM text reads as an error
-    BIO_free(bio);
-    return CURLE_OK;
-}
 
 size_t readFromFile(char *buffer, size_t size, size_t count, void *userData)
 {
@@ -83,11 +54,7 @@ FtpsSession::FtpsSession(const UploadConnection &connection, Progress progress)
 {
     initialiseCurlOnce();
     m_handle->curl = curl_easy_init();
-    if (!m_connection.extraCaFile.isEmpty()) {
-        QFile ca(m_connection.extraCaFile);
-        if (ca.open(QIODevice::ReadOnly))
-            m_extraCa = ca.readAll();
-    }
+    m_extraCa = readExtraAuthorities(m_connection.extraCaFile);
 }
 
 FtpsSession::~FtpsSession()
@@ -163,14 +130,7 @@ bool FtpsSession::open(const QString &remoteFolder)
     curl_easy_setopt(curl, CURLOPT_SSLVERSION,
                      static_cast<long>(CURL_SSLVERSION_TLSv1_2)
                          | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_extraCa.isEmpty()) {
-        // A cached store would be filled once without the extra authorities.
-        curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &addExtraAuthorities);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &m_extraCa);
-    }
+    verifyServerCertificate(curl, &m_extraCa);
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr); // passive
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary

@@ -9,12 +9,12 @@
 #include "MainWindow.h"
 #include "OfficeTab.h"
 #include "PresentationTab.h"
-#include "ServiceStatus.h"
 #include "StatusLogin.h"
 #include "SvgPicture.h"
 #include "TestSupport.h"
 #include "ValidationTab.h"
 
+#include "update/ServiceStatus.h"
 #include "workspace/NetworkPath.h"
 
 #include <QDialogButtonBox>
@@ -39,23 +39,19 @@ namespace {
 class ScriptedServiceStatus final : public ServiceStatus
 {
 public:
-    std::optional<QString> publishedVersion(const QString &running) override
+    ServiceVerdict checkAtStart(const QString &cns, const QString &appVersion,
+                                QString &lVersion) override
     {
         ++asked;
-        if (failVersion)
-            return std::nullopt;
-        return published.isEmpty() ? running : published;
+        askedCns = cns;
+        lVersion = published.value_or(appVersion);
+        return verdict;
     }
-    void update() override { ++updates; }
-    bool refusedFilesFound() override { return refused; }
-    bool inMaintenance() override { return maintenance; }
 
-    QString published;
-    bool failVersion = false;
-    bool refused = false;
-    bool maintenance = false;
+    std::optional<QString> published; // none: the running version
+    ServiceVerdict verdict = ServiceVerdict::Proceed;
+    QString askedCns;
     int asked = 0;
-    int updates = 0;
 };
 
 class ScriptedCnsPrompt final : public CnsPrompt
@@ -328,7 +324,7 @@ void TestMainWindow::formShowOfflineShowsTheMessageAndStartsNothing()
 void TestMainWindow::firstShowingRunsFormShowOnce()
 {
     Fixture fixture;
-    fixture.status.refused = true;
+    fixture.status.verdict = ServiceVerdict::EndApplication;
     QSignalSpy quit(fixture.window.get(), &MainWindow::quitRequested);
     fixture.window->show();
     fixture.window->hide();
@@ -339,44 +335,32 @@ void TestMainWindow::firstShowingRunsFormShowOnce()
 
 void TestMainWindow::formShowFollowsTheCentralAnswers_data()
 {
-    QTest::addColumn<QString>("published");
-    QTest::addColumn<bool>("failVersion");
-    QTest::addColumn<bool>("refused");
-    QTest::addColumn<bool>("maintenance");
-    QTest::addColumn<bool>("quits");
-    QTest::addColumn<int>("updates");
+    QTest::addColumn<std::optional<QString>>("published");
+    QTest::addColumn<bool>("ends");
     QTest::addColumn<QString>("webVersionPanel");
 
-    QTest::newRow("same version") << QString() << false << false << false << false << 0
-                                  << QString();
-    QTest::newRow("newer version")
-        << QStringLiteral("9.9.9.9") << false << false << false << true << 1 << QString();
-    QTest::newRow("refused files") << QString() << false << true << false << true << 0 << QString();
-    QTest::newRow("maintenance") << QString() << false << false << true << true << 0 << QString();
-    // A failed question is no reason to update, and the engine keeps the running version.
-    QTest::newRow("version question failed")
-        << QString() << true << false << false << false << 0 << QStringLiteral("Versão OLU: 0   ");
+    QTest::newRow("same version") << std::optional<QString>() << false << QString();
+    QTest::newRow("update, refused files or maintenance")
+        << std::optional<QString>(QStringLiteral("9.9.9.9")) << true << QString();
+    // An unknown published version leaves the running one, which the engine judges by.
+    QTest::newRow("version unknown")
+        << std::optional<QString>(QString()) << false << QStringLiteral("Versão OLU: 0.0.0.0   ");
 }
 
 void TestMainWindow::formShowFollowsTheCentralAnswers()
 {
-    QFETCH(QString, published);
-    QFETCH(bool, failVersion);
-    QFETCH(bool, refused);
-    QFETCH(bool, maintenance);
-    QFETCH(bool, quits);
-    QFETCH(int, updates);
+    QFETCH(std::optional<QString>, published);
+    QFETCH(bool, ends);
     QFETCH(QString, webVersionPanel);
 
     Fixture fixture([](Parametros &record) { record.Processo = true; });
     fixture.status.published = published;
-    fixture.status.failVersion = failVersion;
-    fixture.status.refused = refused;
-    fixture.status.maintenance = maintenance;
+    fixture.status.verdict = ends ? ServiceVerdict::EndApplication : ServiceVerdict::Proceed;
     QCOMPARE(fixture.window->FormShow(),
-             quits ? StartupSequence::Outcome::Quit : StartupSequence::Outcome::Proceed);
-    QCOMPARE(fixture.status.updates, updates);
-    QCOMPARE(fixture.sendPresses, quits ? 0 : 1);
+             ends ? StartupSequence::Outcome::Quit : StartupSequence::Outcome::Proceed);
+    QCOMPARE(fixture.status.asked, 1);
+    QCOMPARE(fixture.status.askedCns, QStringLiteral("123456"));
+    QCOMPARE(fixture.sendPresses, ends ? 0 : 1);
     QVERIFY(fixture.startup->values().appVersion.startsWith(QLatin1String("3.0.")));
     if (!webVersionPanel.isEmpty())
         QCOMPARE(fixture.panel(StatusLogin::WebVersion), webVersionPanel);

@@ -4,13 +4,13 @@
 #include "ConnectionProbe.h"
 #include "FtpsTestServer.h"
 #include "IndexFixture.h"
-#include "ServiceStatus.h"
 #include "TestSupport.h"
 #include "ValidationTab.h"
 
 #include "common/FolderDialog.h"
 #include "common/SaveFileDialog.h"
 #include "transmission/SendQueue.h"
+#include "update/ServiceStatus.h"
 
 #include <QDir>
 #include <QFile>
