@@ -6,6 +6,7 @@
 #include "batch/FileOperations.h"
 #include "common/BusyFlag.h"
 #include "common/Clock.h"
+#include "common/FolderFiles.h"
 #include "common/MessageBoxes.h"
 #include "store/DataModule.h"
 #include "store/HistoryTransaction.h"
@@ -169,11 +170,12 @@ ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
     const QString index = parametros.CaminhoXml.value_or(QString()) + QLatin1Char('/') + Arquivo;
     if (!m_settling.isSettled(index))
         return Readiness::Waiting;
-    const QString documents = parametros.CaminhoPdf.value_or(QString()) + QLatin1Char('/')
-        + QFileInfo(Arquivo).completeBaseName();
+    // The document the engine will take, found the same way, letter case included.
+    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()));
+    const QString base = QFileInfo(Arquivo).completeBaseName();
     for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
-        const QString document = documents + QLatin1String(extension);
-        if (QFileInfo::exists(document) && !m_settling.isSettled(document))
+        const std::optional<QString> document = documents.find(base + QLatin1String(extension));
+        if (document && !m_settling.isSettled(*document))
             return Readiness::Waiting;
     }
     return Readiness::Ready;

@@ -1,5 +1,6 @@
 #include "validation/IndexValidator.h"
 
+#include "common/FolderFiles.h"
 #include "store/Parametros.h"
 #include "validation/FieldChecks.h"
 #include "validation/RuleSets.h"
@@ -14,45 +15,6 @@
 #include <stdexcept>
 
 namespace tramora {
-
-namespace {
-
-// The files of one folder, looked up by name the way the office's file system answers: the
-// exact name first, otherwise a name that differs only in letter case ("Ato.PDF" for
-// "Ato.pdf"), so the path found is the one that opens on any system. The folder is listed
-// only when an exact name is missing, and then once.
-class FolderFiles final
-{
-public:
-    explicit FolderFiles(const QString &folder)
-        : m_folder(folder)
-    { }
-
-    QString pathOf(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
-
-    std::optional<QString> find(const QString &name)
-    {
-        if (QFileInfo::exists(pathOf(name)))
-            return pathOf(name);
-        if (!m_names && !m_folder.isEmpty())
-            m_names
-                = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString &present : m_names.value_or(QStringList())) {
-            if (present.compare(name, Qt::CaseInsensitive) == 0)
-                return pathOf(present);
-        }
-        return std::nullopt;
-    }
-
-    // The file found for the name, or the path it would have.
-    QString resolve(const QString &name) { return find(name).value_or(pathOf(name)); }
-
-private:
-    QString m_folder;
-    std::optional<QStringList> m_names;
-};
-
-} // namespace
 
 IndexValidator::IndexValidator(History &history, const Clock &clock, const ProcessValues &values,
                                const Parametros &parametros)
