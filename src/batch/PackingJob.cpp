@@ -97,10 +97,13 @@ void deleteWorkingCopies(const PackingJournal &journal)
         QFile::remove(member.working);
 }
 
-// Temporary files of the package and marker writers; partial by construction, and written
-// only by this program.
+// Temporary files of the package and marker writers, and the registry blocks the engine
+// cuts out of an index to check them; partial or scratch by construction, and written only
+// by this program.
 bool isPartialWrite(const QString &name)
 {
+    if (name.startsWith(QLatin1String("CRC_")) || name.startsWith(QLatin1String("SIRC_")))
+        return true;
     static const QRegularExpression pattern(
         QStringLiteral("\\.(zip|txt|journal|xml|pdf|p7s|json|geojson)\\.[A-Za-z0-9]{6}$"));
     return pattern.match(name).hasMatch();
