@@ -3,13 +3,17 @@
 #include "validation/XmlDocument.h"
 #include "validation/XmlSafety.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tramora {
@@ -74,6 +78,31 @@ std::unique_ptr<xmlSchema, SchemaDeleter> compileSchema(const QString &FileXsd)
     return std::unique_ptr<xmlSchema, SchemaDeleter>(schema);
 }
 
+// Compiled schemas, kept as long as their file is unchanged: compiling one costs more than
+// validating a civil-registry block against it many times over.
+std::shared_ptr<xmlSchema> cachedSchema(const QString &FileXsd)
+{
+    struct Entry
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        std::shared_ptr<xmlSchema> schema;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Entry> cache;
+
+    const QFileInfo file(FileXsd);
+    const std::lock_guard lock(mutex);
+    Entry &entry = cache[FileXsd];
+    if (!entry.schema || entry.size != file.size() || entry.modified != file.lastModified()) {
+        entry.schema
+            = std::shared_ptr<xmlSchema>(compileSchema(FileXsd).release(), SchemaDeleter());
+        entry.size = file.size();
+        entry.modified = file.lastModified();
+    }
+    return entry.schema;
+}
+
 // Each element answers for the first fault found in its own subtree, as validating that
 // element alone would; a fault therefore appears on its element and on every ancestor.
 QHash<xmlNode *, QString> firstFaultPerElement(const std::vector<Fault> &faults, xmlDoc *doc)
@@ -120,7 +149,7 @@ void LerXml(xmlNode *lastChild, const QHash<xmlNode *, QString> &reasons, QStrin
 QString ValidarXmlComXsd(const QString &FileXML, const QString &FileXsd)
 {
     prepareXmlLibrary();
-    const auto schema = compileSchema(FileXsd);
+    const std::shared_ptr<xmlSchema> schema = cachedSchema(FileXsd);
 
     std::unique_ptr<XmlDocument> document;
     try {
