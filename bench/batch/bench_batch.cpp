@@ -204,6 +204,11 @@ int main(int argc, char **argv)
     // backlog, in this run.
     double backlogRate[2] = {};
     const int backlogs[2] = {250, 2000};
+    {
+        Workspace warmUp; // the first pass of a process pays for what later ones reuse
+        dropSets(warmUp.folder.path(), 50, 100 * 1024);
+        passSeconds(warmUp, watch);
+    }
     for (int i = 0; i < 2; ++i) {
         Workspace backlog;
         dropSets(backlog.folder.path(), backlogs[i], 100 * 1024);

@@ -148,6 +148,7 @@ void ValidationRun::reportOddFiles(const QStringList &irregular, const QStringLi
 
 void ValidationRun::runPass(const QStringList &names)
 {
+    m_validator.folderListings().forget();
     for (const QString &name : names) {
         if (m_stopRequested)
             break;
@@ -171,7 +172,7 @@ ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
     if (!m_settling.isSettled(index))
         return Readiness::Waiting;
     // The document the engine will take, found the same way, letter case included.
-    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()));
+    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()), &m_validator.folderListings());
     const QString base = QFileInfo(Arquivo).completeBaseName();
     for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
         const std::optional<QString> document = documents.find(base + QLatin1String(extension));

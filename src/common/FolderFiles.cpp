@@ -1,20 +1,37 @@
 #include "common/FolderFiles.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace tramora {
+
+std::optional<QString> FolderListings::caseVariant(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    auto [listing, first] = m_folders.try_emplace(folder);
+    if (first) {
+        // Names only, in the order the file system gives them: no sorting, no stat per file.
+        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            const QString present = entries.next().section(u'/', -1);
+            listing->second.insert(present.toCaseFolded(), present);
+        }
+    }
+    const auto found = listing->second.constFind(name.toCaseFolded());
+    if (found == listing->second.constEnd())
+        return std::nullopt;
+    return *found;
+}
 
 std::optional<QString> FolderFiles::find(const QString &name)
 {
     if (QFileInfo::exists(pathOf(name)))
         return pathOf(name);
-    if (!m_names && !m_folder.isEmpty())
-        m_names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &present : m_names.value_or(QStringList())) {
-        if (present.compare(name, Qt::CaseInsensitive) == 0)
-            return pathOf(present);
-    }
+    const std::optional<QString> variant = m_listings->caseVariant(m_folder, name);
+    // The listing may be older than the file's departure.
+    if (variant && QFileInfo::exists(pathOf(*variant)))
+        return pathOf(*variant);
     return std::nullopt;
 }
 

@@ -126,13 +126,13 @@ void IndexValidator::locateCompanions(const QString &Arquivo)
     const QFileInfo index(Arquivo);
     const QString base = index.completeBaseName();
 
-    FolderFiles documents(m_context.parametros().CaminhoPdf.value_or(QString()));
+    FolderFiles documents(m_context.parametros().CaminhoPdf.value_or(QString()), &m_listings);
     std::optional<QString> document = documents.find(base + QStringLiteral(".pdf.p7s"));
     if (!document)
         document = documents.find(base + QStringLiteral(".p7s"));
     s.vArquivoPDF = document.value_or(documents.resolve(base + QStringLiteral(".pdf")));
 
-    FolderFiles beside(index.path());
+    FolderFiles beside(index.path(), &m_listings);
     s.vArquivoSinter = beside.resolve(base
                                       + (s.vVersaoXml.compare(QLatin1String("2.0")) >= 0
                                              ? QStringLiteral("_SINTER.json")

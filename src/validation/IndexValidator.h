@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FolderFiles.h"
 #include "validation/ValidationContext.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ public:
     using DocumentLoader = std::function<std::unique_ptr<XmlDocument>(const QString &path)>;
     void setDocumentLoader(DocumentLoader loader) { m_loader = std::move(loader); }
 
+    // Where companions whose names differ in letter case are looked up; the batch run forgets
+    // them at every pass, so files dropped since are seen.
+    FolderListings &folderListings() { return m_listings; }
+
     const ValidationState &state() const { return m_context.state; }
     ValidationContext &context() { return m_context; }
 
@@ -47,6 +52,7 @@ private:
 
     ValidationContext m_context;
     DocumentLoader m_loader;
+    FolderListings m_listings;
 };
 
 } // namespace tramora

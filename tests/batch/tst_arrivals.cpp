@@ -118,6 +118,7 @@ class ArrivalsTest : public QObject
 private slots:
     void filesStillBeingWrittenWaitTheirTurn();
     void documentFolderAwayJudgesNothing();
+    void lateDocumentInCapitalsIsFoundOnTheNextPass();
     void oddFilesAreReportedOnceAndLeftAlone();
     void hostileIndexesAreRefusedWithoutFreezing();
     void closedRecusadoKeepsTheSetWhole();
@@ -184,6 +185,26 @@ void ArrivalsTest::filesStillBeingWrittenWaitTheirTurn()
     QVERIFY(packed(f, slow, slowDocument));
     QVERIFY(packed(f, deed, lateDocument));
     QVERIFY(packed(f, card, lateDocument));
+    QVERIFY(f.store.history().visibleRecords().empty());
+}
+
+void ArrivalsTest::lateDocumentInCapitalsIsFoundOnTheNextPass()
+{
+    BatchFixture f;
+    f.run->setDocumentWait(30000);
+    QStringList deedFields = IndexFixture::actOfService(2);
+    deedFields << QStringLiteral("NumeroAto=5");
+    const QByteArray deed = act(deedFields);
+    append(f.xmlFolder() + QStringLiteral("/late.xml"), deed);
+    f.run->TimerValidaArquivosTimer();
+    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList{QStringLiteral("late.xml")});
+
+    // Dropped after the first pass listed the folder, under another letter case.
+    const QByteArray document = BatchFixture::documentOfSize(30000);
+    append(f.pdfFolder() + QStringLiteral("/LATE.PDF"), document);
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(f.filesIn(f.pdfFolder()).isEmpty());
+    QVERIFY(packed(f, deed, document));
     QVERIFY(f.store.history().visibleRecords().empty());
 }
 
