@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace tramora::test {
@@ -39,6 +40,21 @@ public:
 private:
     std::vector<Shown> m_shown;
     bool m_answerYes = false;
+};
+
+// The day the test acts were written for (11/12/2026, noon), moving on with real time, so
+// that the packages of a program the tests run and kill get stamps of their own.
+class RunningClock final : public tramora::Clock
+{
+public:
+    RunningClock() { m_elapsed.start(); }
+    QDateTime now() const override
+    {
+        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
+    }
+
+private:
+    QElapsedTimer m_elapsed;
 };
 
 // A clock the test sets by hand, by default on the day the current standard binds.

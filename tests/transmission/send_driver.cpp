@@ -16,30 +16,11 @@
 #include "workspace/WorkspaceLock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace tramora;
-
-namespace {
-
-// The day the test acts were written for, moving on with real time so stamps differ.
-class RunningClock final : public Clock
-{
-public:
-    RunningClock() { m_elapsed.start(); }
-    QDateTime now() const override
-    {
-        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
-    }
-
-private:
-    QElapsedTimer m_elapsed;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -55,7 +36,7 @@ int main(int argc, char **argv)
         return 3;
     }
     test::RecordingMessageBoxes messages;
-    RunningClock clock;
+    test::RunningClock clock;
     StartupSequence startup(
         {folder, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
         clock);
