@@ -1,16 +1,13 @@
 #include "transmission/FtpsSession.h"
 
 #include "transmission/FtpProxyRoute.h"
+#include "transmission/TrustStore.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 #include <QUrl>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <mutex>
 
@@ -26,21 +23,11 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Adds the extra authorities to the store that libcurl has already filled with the
-// system's, so both are trusted.
-CURLcode addExtraAuthorities(CURL *, void *sslContext, void *pem)
+// Every connection, the data connections included, verifies against the one shared store
+// instead of reading the system bundle again.
+CURLcode useTrustStore(CURL *, void *sslContext, void *trust)
 {
-    const auto *bytes = static_cast<const QByteArray *>(pem);
-    BIO *bio = BIO_new_mem_buf(bytes->constData(), static_cast<int>(bytes->size()));
-    if (!bio)
-        return CURLE_OUT_OF_MEMORY;
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    while (X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, certificate); // a duplicate changes nothing
-        X509_free(certificate);
-    }
-    ERR_clear_error(); // the end of the PEM text reads as an error
-    BIO_free(bio);
+    static_cast<const TrustStore *>(trust)->installInto(sslContext);
     return CURLE_OK;
 }
 
@@ -83,11 +70,7 @@ FtpsSession::FtpsSession(const UploadConnection &connection, Progress progress)
 {
     initialiseCurlOnce();
     m_handle->curl = curl_easy_init();
-    if (!m_connection.extraCaFile.isEmpty()) {
-        QFile ca(m_connection.extraCaFile);
-        if (ca.open(QIODevice::ReadOnly))
-            m_extraCa = ca.readAll();
-    }
+    m_trust = m_connection.trust ? m_connection.trust : TrustStore::load(m_connection.extraCaFile);
 }
 
 FtpsSession::~FtpsSession()
@@ -165,12 +148,16 @@ bool FtpsSession::open(const QString &remoteFolder)
                          | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_extraCa.isEmpty()) {
-        // A cached store would be filled once without the extra authorities.
-        curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &addExtraAuthorities);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &m_extraCa);
+    if (!m_trust) {
+        fail(QStringLiteral("no certificate store"));
+        return false;
     }
+    // libcurl reads nothing itself: the shared store replaces what it would load.
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<TrustStore *>(m_trust.get()));
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr); // passive
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary

@@ -62,6 +62,9 @@ private slots:
     void deliveredPackageGoesEvenWithoutItsRow();
     void markerTakenAtOnceByTheCentralIsDelivered();
     void packageAlreadyOnTheServerIsNotSentAgain();
+    void freedSlotStartsTheNextPackageWithoutATick_data();
+    void freedSlotStartsTheNextPackageWithoutATick();
+    void failedPackageWaitsForTheNextTick();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
@@ -140,7 +143,6 @@ std::unique_ptr<SendQueue> TestSendQueue::makeQueue(int port, bool trusted)
     }
     auto queue = std::make_unique<SendQueue>(m_values, *m_data, m_messages, m_online,
                                              m_validationTimer, central);
-    queue->setSelectionPauseMs(20);
     return queue;
 }
 
@@ -238,14 +240,12 @@ void TestSendQueue::movesAtMostQuantUpLoadAndSendsEachPackageOnce()
         zips << makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_0%1").arg(i + 1),
                             versions[i], i + 1);
 
+    // The pairs that land in the transmission folder get their workers on the same tick.
     queue->TimerEnviaArquivosTimer();
     QCOMPARE(filesIn(m_values.vCaminhoTransmissao),
              (QStringList{QStringLiteral("123456_01-pdf.txt"), QStringLiteral("123456_01.zip"),
                           QStringLiteral("123456_02-pdf.txt"), QStringLiteral("123456_02.zip"),
                           QStringLiteral("123456_03-pdf.txt"), QStringLiteral("123456_03.zip")}));
-    QCOMPARE(queue->model().rowCount(), 0);
-
-    queue->TimerEnviaArquivosTimer();
     QCOMPARE(queue->model().rowCount(), 3);
     QCOMPARE(queue->activeWorkers(), 3);
     QCOMPARE(queue->model().row(0).caption, QStringLiteral("123456_01"));
@@ -587,6 +587,100 @@ void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
     const QFileInfo remote(
         server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")));
     QCOMPARE(remote.lastModified().toUTC().toSecsSinceEpoch(), earlier.toSecsSinceEpoch());
+}
+
+void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick_data()
+{
+    QTest::addColumn<int>("quantUpLoad");
+    QTest::addColumn<int>("packages");
+    QTest::newRow("one slot, three packages") << 1 << 3;
+    QTest::newRow("three slots, eight packages") << 3 << 8;
+}
+
+void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick()
+{
+    QFETCH(int, quantUpLoad);
+    QFETCH(int, packages);
+    setQuantUpLoad(quantUpLoad);
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    for (int i = 1; i <= packages; ++i)
+        makePackage(m_values.vCaminhoPreparados,
+                    QStringLiteral("123456_%1").arg(i, 2, 10, QLatin1Char('0')), "3.0",
+                    static_cast<quint32>(i));
+
+    // Never more workers, nor packages in the transmission folder, than QuantUpLoad: looked
+    // at on every notice that reaches the list and on every ending.
+    int mostWorkers = 0;
+    int mostInTransmission = 0;
+    const auto look = [&] {
+        mostWorkers = qMax(mostWorkers, queue->activeWorkers());
+        mostInTransmission
+            = qMax(mostInTransmission,
+                   static_cast<int>(QDir(m_values.vCaminhoTransmissao)
+                                        .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                                        .size()));
+    };
+    SendingListModel &model = queue->model();
+    connect(&model, &QAbstractItemModel::rowsInserted, this, look);
+    connect(&model, &QAbstractItemModel::dataChanged, this, look);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, look);
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+    connect(queue.get(), &SendQueue::uploadEnded, this, look);
+
+    queue->actIniciarEnvioExecute();
+    // The process runs, but its timer never ticks again in this test.
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), quantUpLoad);
+    QCOMPARE(model.rowCount(), quantUpLoad);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), packages, 120000);
+    for (const QList<QVariant> &signal : ended)
+        QVERIFY(signal.at(1).toBool());
+    QVERIFY(!queue->TimerEnviaArquivos().isActive());
+    QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(mostWorkers, quantUpLoad);
+    QCOMPARE(mostInTransmission, quantUpLoad);
+    QVERIFY(!m_values.vEnviandoArquivo && !m_values.vSelecionandoArquivo);
+    QCOMPARE(filesIn(server.root() + QStringLiteral("/ftp3")).size(), 2 * packages);
+}
+
+void TestSendQueue::failedPackageWaitsForTheNextTick()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    // Without the central's authority in Data the certificate is refused.
+    auto queue = makeQueue(server.port(), false);
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_01"), "3.0");
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_02"), "3.0", 2);
+    setQuantUpLoad(1);
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QVERIFY(ended.wait(30000));
+    QVERIFY(!ended.front().at(1).toBool());
+    // Its ending started nothing: asking a refusing central again at once would loop.
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 2);
+
+    // The office adds the authority; the store the workers share is built again.
+    QVERIFY(QFile::copy(test::TestCertificates::shared().caFile(),
+                        QDir(m_root->path()).filePath(QStringLiteral("Data/CentralCA.pem"))));
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 3, 60000);
+    QVERIFY(ended.at(1).at(1).toBool() && ended.at(2).at(1).toBool());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)
