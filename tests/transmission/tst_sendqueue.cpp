@@ -65,6 +65,7 @@ private slots:
     void freedSlotStartsTheNextPackageWithoutATick_data();
     void freedSlotStartsTheNextPackageWithoutATick();
     void failedPackageWaitsForTheNextTick();
+    void noMoreWorkersThanQuantUpLoad();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
@@ -681,6 +682,31 @@ void TestSendQueue::failedPackageWaitsForTheNextTick()
     QVERIFY(ended.at(1).at(1).toBool() && ended.at(2).at(1).toBool());
     QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
     QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
+}
+
+void TestSendQueue::noMoreWorkersThanQuantUpLoad()
+{
+    FtpsTestServer::Options stalling;
+    stalling.fault = QStringLiteral("stall");
+    stalling.faultBytes = 1024;
+    FtpsTestServer server(stalling);
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    // Three packages wait in the transmission folder after QuantUpLoad went down to one.
+    for (int i = 1; i <= 3; ++i)
+        makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_0%1").arg(i), "3.0",
+                    static_cast<quint32>(i));
+    setQuantUpLoad(1);
+
+    queue->EnviaArquivos();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QCOMPARE(queue->model().rowCount(), 1);
+    // The row removed by hand leaves its worker connected: it still counts.
+    queue->ListView_EnvioDelete(0);
+    queue->EnviaArquivos();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QCOMPARE(queue->model().rowCount(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)
