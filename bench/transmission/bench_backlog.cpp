@@ -2,7 +2,7 @@
 // the send queue on its own 3000 ms timer, with QuantUpLoad N, beside the anchors of the same
 // run on the same server:
 //   curl, N processes in parallel, each sending one package's ZIP then its marker on one
-//   connection (curl --ssl-reqd --cacert CA -T zip URL -T marker URL);
+//   connection (curl --ssl-reqd --tls-max 1.2 --cacert CA -T zip URL -T marker URL);
 //   lftp mirror -R --parallel=N, all ZIPs then all markers, when lftp is installed.
 // The queue is timed from its first tick, as an office's backlog is met by a running process.
 // Usage: bench_backlog [pyftpdlib | vsftpd] [packages = 300] [package KB = 120] [N ... = 3 10]
@@ -104,13 +104,6 @@ bool makeBacklog(const QString &folder, int packages, qint64 size)
     return true;
 }
 
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Seconds for the send queue to send every package of the backlog.
 double queueSeconds(int port, const QString &backlog, int packages, int quantUpLoad,
                     double *cpuPerPackageMs)
@@ -141,21 +134,29 @@ double queueSeconds(int port, const QString &backlog, int packages, int quantUpL
     data.postParametros(record);
 
     FixedInternetConnection online;
+    // The batch run's timer, which the send tick switches on when the index folder is empty.
     QTimer validation;
+    validation.setInterval(2000);
     SendQueue queue(values, data, messages, online, validation,
                     UploadConnection::forCentral({QStringLiteral("127.0.0.1"), port, {}}));
     int sent = 0;
     int failed = 0;
-    QObject::connect(&queue, &SendQueue::uploadEnded,
-                     [&](const QString &, bool ok) { ok ? ++sent : ++failed; });
+    // Waiting costs nothing here: the window's thread runs the queue alone.
+    QEventLoop allSent;
+    QObject::connect(&queue, &SendQueue::uploadEnded, [&](const QString &, bool ok) {
+        ok ? ++sent : ++failed;
+        if (sent == packages)
+            allSent.quit();
+    });
+    QTimer::singleShot(1800000, &allSent, &QEventLoop::quit);
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     queue.actIniciarEnvioExecute();
     validation.stop();
-    queue.TimerEnviaArquivosTimer();
-    while (sent < packages && wall.elapsed() < 1800000)
-        waitMs(5);
+    // The first tick comes at once, from the event loop as the timer's would.
+    QTimer::singleShot(0, &queue, &SendQueue::TimerEnviaArquivosTimer);
+    allSent.exec();
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     *cpuPerPackageMs = (cpuSeconds() - cpuBefore) * 1000.0 / packages;
     queue.actIniciarEnvioExecute();
@@ -179,6 +180,8 @@ double curlSeconds(int port, const QString &backlog, int packages, int n)
         const QString base = QDir(backlog).filePath(baseName(next++));
         process->start(QStringLiteral("curl"),
                        {QStringLiteral("-sS"), QStringLiteral("--ssl-reqd"),
+                        // As the workers do: over TLS 1.3 vsftpd refuses an upload's close.
+                        QStringLiteral("--tls-max"), QStringLiteral("1.2"),
                         QStringLiteral("--cacert"), test::TestCertificates::shared().caFile(),
                         QStringLiteral("-u"), user + u':' + password, QStringLiteral("-T"),
                         base + QStringLiteral(".zip"), url, QStringLiteral("-T"),

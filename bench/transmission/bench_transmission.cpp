@@ -166,7 +166,9 @@ double queueSeconds(int port, int packages, qint64 size, int quantUpLoad, qint64
                     static_cast<quint32>(i + 10));
 
     FixedInternetConnection online;
+    // A timer of interval 0, switched on by the tick, would keep this thread spinning.
     QTimer validation;
+    validation.setInterval(2000);
     SendQueue queue(values, data, messages, online, validation, connectionTo(port));
     int sent = 0;
     QObject::connect(&queue, &SendQueue::uploadEnded, [&](const QString &, bool ok) {
