@@ -332,8 +332,13 @@ void SendQueue::workerEnded(const QString &caption)
     m_workers.erase(found);
     worker->wait();
     const bool sent = worker->succeeded();
+    // A package that failed, or that arrived but whose files could not be deleted, is
+    // offered again on the next tick only: started again at once, it would ask the central
+    // in a tight loop.
+    const bool leftBehind
+        = QFileInfo::exists(worker->fileNameZIP()) || QFileInfo::exists(worker->fileNameTXT());
     delete worker;
-    if (!sent)
+    if (!sent || leftBehind)
         m_heldUntilTick.insert(caption);
     emit uploadEnded(caption, sent);
     // Stopping the process stops new workers; running ones end by themselves.

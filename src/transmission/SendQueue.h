@@ -102,8 +102,8 @@ private:
     std::map<QString, TUploaderFiles *> m_workers;
     QLocale m_locale;
     QString m_caption;
-    // Packages whose upload failed wait for the next tick, so that a central that refuses
-    // at once is not asked again in a tight loop.
+    // Packages whose upload failed, or whose files stayed after they arrived, wait for the
+    // next tick, so that the central is not asked again in a tight loop.
     std::set<QString> m_heldUntilTick;
     std::shared_ptr<const TrustStore> m_trust;
     QString m_trustSource;

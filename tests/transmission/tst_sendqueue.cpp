@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace tramora;
 using tramora::test::FtpsTestServer;
@@ -66,6 +67,7 @@ private slots:
     void freedSlotStartsTheNextPackageWithoutATick();
     void failedPackageWaitsForTheNextTick();
     void noMoreWorkersThanQuantUpLoad();
+    void packageLeftBehindAfterSuccessWaitsForTheNextTick();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
@@ -707,6 +709,51 @@ void TestSendQueue::noMoreWorkersThanQuantUpLoad()
     QCOMPARE(queue->activeWorkers(), 1);
     QCOMPARE(queue->model().rowCount(), 0);
     QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 6);
+}
+
+void TestSendQueue::packageLeftBehindAfterSuccessWaitsForTheNextTick()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    const QString marker = QString(zip).replace(QStringLiteral(".zip"), QStringLiteral("-pdf.txt"));
+    const QByteArray zipBytes = test::readBytes(zip);
+    const QByteArray markerBytes = test::readBytes(marker);
+    // The files come back right after the success deleted them, as when another program holds
+    // them open and the deletion fails.
+    bool putBack = true;
+    connect(&queue->model(), &QAbstractItemModel::rowsRemoved, this, [&] {
+        if (!std::exchange(putBack, false))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QFile z(zip);
+                QFile m(marker);
+                QVERIFY(z.open(QIODevice::WriteOnly) && m.open(QIODevice::WriteOnly));
+                z.write(zipBytes);
+                m.write(markerBytes);
+            },
+            Qt::QueuedConnection);
+    });
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+
+    queue->TimerEnviaArquivosTimer();
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ended.front().at(1).toBool());
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 2);
+
+    // On the tick the package goes again, is found whole on the server and is deleted.
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)
