@@ -106,6 +106,8 @@ void TestSendQueue::init()
     m_values.vCaminhoTemp = dir.filePath(QStringLiteral("Temp"));
     m_messages.clear();
     m_online.set(true);
+    // The batch run's interval: the tick switches this timer on, and at 0 it would spin.
+    m_validationTimer.setInterval(2000);
     m_validationTimer.stop();
     m_data = std::make_unique<DataModule>(DataModule::Options{root, QStringLiteral("CARTORIO-01")},
                                           m_messages, m_clock);
