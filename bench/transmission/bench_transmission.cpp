@@ -84,8 +84,8 @@ void clearRemote()
     }
 }
 
-// Seconds of the whole worker, connection, size questions and marker included, with the
-// pause before the marker left out, as curl's whole run is measured against it.
+// Seconds of the whole worker, connection, size questions and marker included, as curl's
+// whole run is measured against it.
 double workerSeconds(int port, const QString &folder, qint64 size, double *zipSeconds)
 {
     const QString base = QStringLiteral("123456_single");
@@ -103,8 +103,7 @@ double workerSeconds(int port, const QString &folder, qint64 size, double *zipSe
             zipDone = true;
         }
     });
-    UploadConnection connection = connectionTo(port);
-    connection.markerPauseMs = 0;
+    const UploadConnection connection = connectionTo(port);
     QElapsedTimer clock;
     clock.start();
     TUploaderFiles worker(base, QDir(folder).filePath(base + QStringLiteral("-pdf.txt")),
@@ -167,7 +166,9 @@ double queueSeconds(int port, int packages, qint64 size, int quantUpLoad, qint64
                     static_cast<quint32>(i + 10));
 
     FixedInternetConnection online;
+    // A timer of interval 0, switched on by the tick, would keep this thread spinning.
     QTimer validation;
+    validation.setInterval(2000);
     SendQueue queue(values, data, messages, online, validation, connectionTo(port));
     int sent = 0;
     QObject::connect(&queue, &SendQueue::uploadEnded, [&](const QString &, bool ok) {

@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QSemaphore>
-#include <QTimer>
 
 namespace tramora {
 
@@ -37,13 +36,6 @@ void BackgroundLane::run(const std::function<void()> &work)
         Qt::QueuedConnection);
     loop.exec();
     finished.acquire();
-}
-
-void waitWithEventsFlowing(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace tramora

@@ -27,7 +27,4 @@ private:
     QObject *m_context;
 };
 
-// Waits the given time with events flowing.
-void waitWithEventsFlowing(int milliseconds);
-
 } // namespace tramora

@@ -6,6 +6,7 @@
 #include "batch/FileOperations.h"
 #include "common/BusyFlag.h"
 #include "common/Clock.h"
+#include "common/EventPause.h"
 #include "common/FolderFiles.h"
 #include "common/MessageBoxes.h"
 #include "store/DataModule.h"

@@ -1,6 +1,7 @@
 #include "transmission/FtpsSession.h"
 
 #include "common/CurlTls.h"
+#include "common/TrustStore.h"
 #include "transmission/FtpProxyRoute.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ FtpsSession::FtpsSession(const UploadConnection &connection, Progress progress)
 {
     initialiseCurlOnce();
     m_handle->curl = curl_easy_init();
-    m_extraCa = readExtraAuthorities(m_connection.extraCaFile);
+    m_trust = m_connection.trust ? m_connection.trust : TrustStore::load(m_connection.extraCaFile);
 }
 
 FtpsSession::~FtpsSession()
@@ -130,7 +131,11 @@ bool FtpsSession::open(const QString &remoteFolder)
     curl_easy_setopt(curl, CURLOPT_SSLVERSION,
                      static_cast<long>(CURL_SSLVERSION_TLSv1_2)
                          | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
-    verifyServerCertificate(curl, &m_extraCa);
+    if (!m_trust) {
+        fail(QStringLiteral("no certificate store"));
+        return false;
+    }
+    verifyServerCertificate(curl, *m_trust);
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr); // passive
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary

@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tramora {
+
+class TrustStore;
 
 // One control connection to the central over explicit TLS, with its single libcurl handle
 // reused for every request so that the login and the TLS session carry over from one
@@ -44,7 +47,7 @@ private:
 
     UploadConnection m_connection;
     Progress m_progress;
-    QByteArray m_extraCa;
+    std::shared_ptr<const TrustStore> m_trust;
     QString m_remoteFolder;
     QString m_lastError;
     Handle *m_handle;

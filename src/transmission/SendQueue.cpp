@@ -4,8 +4,8 @@
 #include "common/BusyFlag.h"
 #include "common/FormatByteSize.h"
 #include "common/MessageBoxes.h"
+#include "common/TrustStore.h"
 #include "store/DataModule.h"
-#include "transmission/EventPause.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/PackageNames.h"
 #include "transmission/TUploaderFiles.h"
@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSendQueue, "tramora.sendqueue")
 
@@ -139,22 +140,38 @@ void SendQueue::TimerEnviaArquivosTimer()
         return;
     }
 
-    if (!isFolderEmpty(m_values.vCaminhoTransmissao)) {
+    m_heldUntilTick.clear();
+    fillFreeSlots();
+}
+
+void SendQueue::fillFreeSlots()
+{
+    m_fillRequested = true;
+    // Events let run inside a pass may end a worker or fire a tick; the pass under way then
+    // goes round once more, so that no freed slot waits for the next tick.
+    if (m_filling)
+        return;
+    const BusyFlag filling(m_filling);
+    const auto guarded = [](const char *pass, auto &&step) {
         try {
-            EnviaArquivos();
+            step();
         } catch (const std::exception &failure) {
-            qCWarning(lcSendQueue) << "send pass failed:" << failure.what();
+            qCWarning(lcSendQueue) << pass << "failed:" << failure.what();
         }
         letEventsRun();
+    };
+    while (std::exchange(m_fillRequested, false)) {
+        if (!isFolderEmpty(m_values.vCaminhoPreparados))
+            guarded("selection pass", [this] { SelecionaArquivosEnvio(); });
+        // The pairs that just landed get their workers now, beside any that waited.
+        if (!isFolderEmpty(m_values.vCaminhoTransmissao))
+            guarded("send pass", [this] { EnviaArquivos(); });
     }
-    if (!isFolderEmpty(m_values.vCaminhoPreparados)) {
-        try {
-            SelecionaArquivosEnvio();
-        } catch (const std::exception &failure) {
-            qCWarning(lcSendQueue) << "selection pass failed:" << failure.what();
-        }
-        letEventsRun();
-    }
+}
+
+qint64 SendQueue::quantUpLoad() const
+{
+    return m_data.parametros().QuantUpLoad.value_or(0);
 }
 
 void SendQueue::completeHalfMovedPairs()
@@ -176,8 +193,8 @@ void SendQueue::SelecionaArquivosEnvio()
 {
     if (m_values.vSelecionandoArquivo)
         return;
-    const qint64 limit = m_data.parametros().QuantUpLoad.value_or(0);
-    const qint64 free = limit - ContaArquivo(m_values.vCaminhoTransmissao, QStringLiteral("*.TXT"));
+    const qint64 free
+        = quantUpLoad() - ContaArquivo(m_values.vCaminhoTransmissao, QStringLiteral("*.TXT"));
     if (free <= 0)
         return;
 
@@ -196,10 +213,10 @@ void SendQueue::SelecionaArquivosEnvio()
         if (hasMarker && hasZip) {
             // The marker follows only a package that arrived: a marker alone in the
             // transmission folder would send the package to the refused folder.
-            if (MoveFileWithReplace(zip, inFolder(m_values.vCaminhoTransmissao, zipName))) {
-                pauseWithEvents(m_selectionPauseMs);
+            // No pause between the two: a worker takes only a pair whose marker is there, and
+            // a stop between the moves is mended by completeHalfMovedPairs.
+            if (MoveFileWithReplace(zip, inFolder(m_values.vCaminhoTransmissao, zipName)))
                 MoveFileWithReplace(marker, inFolder(m_values.vCaminhoTransmissao, markerName));
-            }
         } else if (hasMarker) {
             MoveFileWithReplace(marker, inFolder(m_values.vCaminhoRecusado, markerName));
             m_data.history().InserirLog(
@@ -235,13 +252,15 @@ void SendQueue::EnviaArquivos()
         return;
 
     const BusyFlag busy(m_values.vEnviandoArquivo);
+    const qint64 limit = quantUpLoad();
     int i = m_model.rowCount();
     for (const QString &markerName : markers) {
         if (n < i)
             continue;
         const QString caption = captionOfMarker(markerName);
         // A worker whose row was removed by hand still owns its package until it ends.
-        if (m_model.findRow(caption) >= 0 || m_workers.count(caption) > 0)
+        if (m_model.findRow(caption) >= 0 || m_workers.count(caption) > 0
+            || m_heldUntilTick.count(caption) > 0)
             continue;
         const QString zipName = zipNameOfMarker(markerName);
         const QString marker = inFolder(m_values.vCaminhoTransmissao, markerName);
@@ -249,6 +268,10 @@ void SendQueue::EnviaArquivos()
         const bool hasMarker = QFileInfo::exists(marker);
         const bool hasZip = QFileInfo::exists(zip);
         if (hasMarker && hasZip) {
+            // The central never sees more connections than QuantUpLoad, even when the folder
+            // holds more packages (the number was lowered) or rows were removed by hand.
+            if (activeWorkers() >= limit)
+                continue;
             const QString folder = remoteFolderFor(AbreArquivoTexto(marker));
             SendingListModel::Row row;
             row.caption = caption;
@@ -274,6 +297,7 @@ void SendQueue::startWorker(const QString &caption, const QString &txt, const QS
     connection.proxy = FtpProxySettings::fromParametros(m_data.parametros());
     if (connection.extraCaFile.isEmpty() && QFileInfo::exists(extraCaFile()))
         connection.extraCaFile = extraCaFile();
+    connection.trust = trustStore(connection.extraCaFile);
     auto *worker
         = new TUploaderFiles(caption, txt, zip, remoteFolder, std::move(connection), m_bridge);
     m_workers[caption] = worker;
@@ -282,6 +306,21 @@ void SendQueue::startWorker(const QString &caption, const QString &txt, const QS
     if (worker->isFinished())
         QMetaObject::invokeMethod(
             this, [this, caption] { workerEnded(caption); }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<const TrustStore> SendQueue::trustStore(const QString &extraCa)
+{
+    // Built again only when the office changes its extra authorities.
+    const QFileInfo file(extraCa);
+    const QString source = extraCa.isEmpty() || !file.exists()
+        ? QString()
+        : extraCa + u'|' + QString::number(file.size()) + u'|'
+            + QString::number(file.lastModified().toMSecsSinceEpoch());
+    if (!m_trust || source != m_trustSource) {
+        m_trust = TrustStore::load(extraCa);
+        m_trustSource = source;
+    }
+    return m_trust;
 }
 
 void SendQueue::workerEnded(const QString &caption)
@@ -293,8 +332,18 @@ void SendQueue::workerEnded(const QString &caption)
     m_workers.erase(found);
     worker->wait();
     const bool sent = worker->succeeded();
+    // A package that failed, or that arrived but whose files could not be deleted, is
+    // offered again on the next tick only: started again at once, it would ask the central
+    // in a tight loop.
+    const bool leftBehind
+        = QFileInfo::exists(worker->fileNameZIP()) || QFileInfo::exists(worker->fileNameTXT());
     delete worker;
+    if (!sent || leftBehind)
+        m_heldUntilTick.insert(caption);
     emit uploadEnded(caption, sent);
+    // Stopping the process stops new workers; running ones end by themselves.
+    if (m_running)
+        fillFreeSlots();
 }
 
 void SendQueue::applyNotice(const UploadNotice &notice)

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace tramora {
 
@@ -18,12 +19,16 @@ class DataModule;
 class InternetConnection;
 class MessageBoxes;
 class TUploaderFiles;
+class TrustStore;
 class UploadBridge;
 struct ProcessValues;
 
 // Moves prepared packages into the transmission folder, never more than QuantUpLoad at a
 // time, starts one worker per package there and keeps the sending list up to date. Runs on
-// the user-interface thread; the workers reach it only through their notices.
+// the user-interface thread; the workers reach it only through their notices. While the
+// process runs, a worker that ends and a pair that lands in the transmission folder start
+// the next upload at once; the tick is left the connection test, the end of the process and
+// the retry of failed packages.
 class SendQueue final : public QObject
 {
     Q_OBJECT
@@ -58,8 +63,6 @@ public:
     // Ctrl+Delete on a row: the row goes, its worker runs on.
     void ListView_EnvioDelete(int row);
 
-    // The pause between moving a ZIP and its marker; tests shorten it.
-    void setSelectionPauseMs(int ms) { m_selectionPauseMs = ms; }
     void setLocale(const QLocale &locale) { m_locale = locale; }
     // The extra authorities the workers trust, in the Data folder beside the executable.
     QString extraCaFile() const;
@@ -75,6 +78,10 @@ signals:
     void uploadEnded(const QString &caption, bool sent);
 
 private:
+    // Starts whatever can start now; asked for again while it runs, it goes round once more.
+    void fillFreeSlots();
+    std::shared_ptr<const TrustStore> trustStore(const QString &extraCa);
+    qint64 quantUpLoad() const;
     void applyNotice(const UploadNotice &notice);
     void startWorker(const QString &caption, const QString &txt, const QString &zip,
                      const QString &remoteFolder);
@@ -95,8 +102,14 @@ private:
     std::map<QString, TUploaderFiles *> m_workers;
     QLocale m_locale;
     QString m_caption;
+    // Packages whose upload failed, or whose files stayed after they arrived, wait for the
+    // next tick, so that the central is not asked again in a tight loop.
+    std::set<QString> m_heldUntilTick;
+    std::shared_ptr<const TrustStore> m_trust;
+    QString m_trustSource;
     bool m_running = false;
-    int m_selectionPauseMs = 500;
+    bool m_filling = false;
+    bool m_fillRequested = false;
 };
 
 } // namespace tramora

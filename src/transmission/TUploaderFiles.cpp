@@ -84,10 +84,7 @@ bool TUploaderFiles::upload()
                                  : session.lastError();
         return false;
     }
-    if (!m_bridge->pause(m_connection.markerPauseMs)) {
-        m_failureReason = QStringLiteral("abandoned");
-        return false;
-    }
+    // The size just checked is what the marker waits for: no pause is needed before it.
     // The server's completion reply is the proof: the central may take the marker away the
     // moment it is stored, so asking for its size afterwards could fail a delivered package.
     return transfer(session, m_fileNameTXT);

@@ -29,6 +29,8 @@ public:
 
     const QString &FCaption() const { return m_caption; }
     const QString &remoteFolder() const { return m_remoteFolder; }
+    const QString &fileNameZIP() const { return m_fileNameZIP; }
+    const QString &fileNameTXT() const { return m_fileNameTXT; }
     // After the thread ended: whether the package arrived whole, and if not, why.
     bool succeeded() const { return m_succeeded; }
     const QString &failureReason() const { return m_failureReason; }

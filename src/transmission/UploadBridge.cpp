@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include <chrono>
 #include <memory>
 
 namespace tramora {
@@ -40,13 +39,6 @@ bool UploadBridge::postAndWait(const UploadNotice &notice)
         Qt::QueuedConnection);
     m_changed.wait(lock, [&] { return *applied || m_closed; });
     return *applied;
-}
-
-bool UploadBridge::pause(int ms)
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_closed; });
-    return !m_closed;
 }
 
 bool UploadBridge::isClosed() const

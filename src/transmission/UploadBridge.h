@@ -28,8 +28,6 @@ public:
     // From a worker: hands the notice over and waits until it has been applied. False when
     // the bridge was closed before that.
     bool postAndWait(const UploadNotice &notice);
-    // From a worker: sleeps for the given time or until the bridge closes; false if closed.
-    bool pause(int ms);
 
     bool isClosed() const;
     // From the owner's thread, before the context object goes away.

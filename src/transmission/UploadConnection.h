@@ -4,11 +4,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tramora {
 
 struct Parametros;
+class TrustStore;
 
 // The proxy fields of the parameters record as they stood when a worker was made. The worker
 // keeps its own copy, so the settings window may post the record while uploads run.
@@ -33,6 +35,9 @@ struct UploadConnection
     // A PEM file of further certificate authorities trusted beside the system's own, for an
     // office behind an inspecting proxy; empty or missing means the system's alone.
     QString extraCaFile;
+    // The store built once from the system's authorities and extraCaFile, shared by every
+    // worker; without one a connection builds its own.
+    std::shared_ptr<const TrustStore> trust;
     FtpProxySettings proxy;
 
     // How long the server may leave a command unanswered, and how long a transfer may go
@@ -41,8 +46,6 @@ struct UploadConnection
     int stallTimeoutSeconds = 60;
     // 0 leaves the connect timeout to the network stack.
     int connectTimeoutSeconds = 0;
-    // The pause between the package and its marker.
-    int markerPauseMs = 1000;
 
     static UploadConnection forCentral(const CentralEndpoints &endpoints);
 };

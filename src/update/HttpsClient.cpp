@@ -1,6 +1,7 @@
 #include "update/HttpsClient.h"
 
 #include "common/CurlTls.h"
+#include "common/TrustStore.h"
 
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -73,7 +74,7 @@ size_t onBody(char *data, size_t size, size_t count, void *userData)
 } // namespace
 
 HttpsClient::HttpsClient(const QString &extraCaFile)
-    : m_extraCa(readExtraAuthorities(extraCaFile))
+    : m_trust(TrustStore::load(extraCaFile))
 {
     initialiseCurlOnce();
 }
@@ -99,7 +100,11 @@ HttpsReply HttpsClient::get(const QByteArray &url, const HttpsLimits &limits, QI
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    verifyServerCertificate(curl, &m_extraCa);
+    if (!m_trust) {
+        reply.error = QStringLiteral("no certificate store");
+        return reply;
+    }
+    verifyServerCertificate(curl, *m_trust);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
     if (limits.stallSeconds > 0) {

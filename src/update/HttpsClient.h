@@ -4,10 +4,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
 namespace tramora {
+
+class TrustStore;
 
 // How long one request may take: a dead service must not hold the start-up.
 struct HttpsLimits
@@ -56,7 +59,7 @@ public:
     static constexpr qint64 maximumTextAnswer = 1024 * 1024;
 
 private:
-    QByteArray m_extraCa;
+    std::shared_ptr<const TrustStore> m_trust;
 };
 
 } // namespace tramora

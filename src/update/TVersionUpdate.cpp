@@ -1,7 +1,7 @@
 #include "update/TVersionUpdate.h"
 
+#include "common/EventPause.h"
 #include "common/MessageBoxes.h"
-#include "transmission/EventPause.h"
 #include "update/ExecutableSwap.h"
 #include "update/TVersionInfo.h"
 
@@ -86,11 +86,11 @@ QString TVersionUpdate::Download(const QString &executable)
     {
         QFile file(target);
         if (!base.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            pauseWithEvents(m_settings.downloadPauseMs);
+            waitWithEventsFlowing(m_settings.downloadPauseMs);
             const HttpsReply reply
                 = m_client.get((base + QStringLiteral("/atualizacao/") + fileName).toUtf8(),
                                m_settings.downloadLimits, &file, m_downloadProgress);
-            pauseWithEvents(m_settings.downloadPauseMs);
+            waitWithEventsFlowing(m_settings.downloadPauseMs);
             file.close();
             swapped = isWholeExecutable(reply, target) && swapInExecutable(target, executable);
         }

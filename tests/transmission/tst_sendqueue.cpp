@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace tramora;
 using tramora::test::FtpsTestServer;
@@ -62,6 +63,11 @@ private slots:
     void deliveredPackageGoesEvenWithoutItsRow();
     void markerTakenAtOnceByTheCentralIsDelivered();
     void packageAlreadyOnTheServerIsNotSentAgain();
+    void freedSlotStartsTheNextPackageWithoutATick_data();
+    void freedSlotStartsTheNextPackageWithoutATick();
+    void failedPackageWaitsForTheNextTick();
+    void noMoreWorkersThanQuantUpLoad();
+    void packageLeftBehindAfterSuccessWaitsForTheNextTick();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
@@ -100,6 +106,8 @@ void TestSendQueue::init()
     m_values.vCaminhoTemp = dir.filePath(QStringLiteral("Temp"));
     m_messages.clear();
     m_online.set(true);
+    // The batch run's interval: the tick switches this timer on, and at 0 it would spin.
+    m_validationTimer.setInterval(2000);
     m_validationTimer.stop();
     m_data = std::make_unique<DataModule>(DataModule::Options{root, QStringLiteral("CARTORIO-01")},
                                           m_messages, m_clock);
@@ -140,7 +148,6 @@ std::unique_ptr<SendQueue> TestSendQueue::makeQueue(int port, bool trusted)
     }
     auto queue = std::make_unique<SendQueue>(m_values, *m_data, m_messages, m_online,
                                              m_validationTimer, central);
-    queue->setSelectionPauseMs(20);
     return queue;
 }
 
@@ -238,14 +245,12 @@ void TestSendQueue::movesAtMostQuantUpLoadAndSendsEachPackageOnce()
         zips << makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_0%1").arg(i + 1),
                             versions[i], i + 1);
 
+    // The pairs that land in the transmission folder get their workers on the same tick.
     queue->TimerEnviaArquivosTimer();
     QCOMPARE(filesIn(m_values.vCaminhoTransmissao),
              (QStringList{QStringLiteral("123456_01-pdf.txt"), QStringLiteral("123456_01.zip"),
                           QStringLiteral("123456_02-pdf.txt"), QStringLiteral("123456_02.zip"),
                           QStringLiteral("123456_03-pdf.txt"), QStringLiteral("123456_03.zip")}));
-    QCOMPARE(queue->model().rowCount(), 0);
-
-    queue->TimerEnviaArquivosTimer();
     QCOMPARE(queue->model().rowCount(), 3);
     QCOMPARE(queue->activeWorkers(), 3);
     QCOMPARE(queue->model().row(0).caption, QStringLiteral("123456_01"));
@@ -587,6 +592,170 @@ void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
     const QFileInfo remote(
         server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")));
     QCOMPARE(remote.lastModified().toUTC().toSecsSinceEpoch(), earlier.toSecsSinceEpoch());
+}
+
+void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick_data()
+{
+    QTest::addColumn<int>("quantUpLoad");
+    QTest::addColumn<int>("packages");
+    QTest::newRow("one slot, three packages") << 1 << 3;
+    QTest::newRow("three slots, eight packages") << 3 << 8;
+}
+
+void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick()
+{
+    QFETCH(int, quantUpLoad);
+    QFETCH(int, packages);
+    setQuantUpLoad(quantUpLoad);
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    for (int i = 1; i <= packages; ++i)
+        makePackage(m_values.vCaminhoPreparados,
+                    QStringLiteral("123456_%1").arg(i, 2, 10, QLatin1Char('0')), "3.0",
+                    static_cast<quint32>(i));
+
+    // Never more workers, nor packages in the transmission folder, than QuantUpLoad: looked
+    // at on every notice that reaches the list and on every ending.
+    int mostWorkers = 0;
+    int mostInTransmission = 0;
+    const auto look = [&] {
+        mostWorkers = qMax(mostWorkers, queue->activeWorkers());
+        mostInTransmission
+            = qMax(mostInTransmission,
+                   static_cast<int>(QDir(m_values.vCaminhoTransmissao)
+                                        .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                                        .size()));
+    };
+    SendingListModel &model = queue->model();
+    connect(&model, &QAbstractItemModel::rowsInserted, this, look);
+    connect(&model, &QAbstractItemModel::dataChanged, this, look);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, look);
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+    connect(queue.get(), &SendQueue::uploadEnded, this, look);
+
+    queue->actIniciarEnvioExecute();
+    // The process runs, but its timer never ticks again in this test.
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), quantUpLoad);
+    QCOMPARE(model.rowCount(), quantUpLoad);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), packages, 120000);
+    for (const QList<QVariant> &signal : ended)
+        QVERIFY(signal.at(1).toBool());
+    QVERIFY(!queue->TimerEnviaArquivos().isActive());
+    QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(mostWorkers, quantUpLoad);
+    QCOMPARE(mostInTransmission, quantUpLoad);
+    QVERIFY(!m_values.vEnviandoArquivo && !m_values.vSelecionandoArquivo);
+    QCOMPARE(filesIn(server.root() + QStringLiteral("/ftp3")).size(), 2 * packages);
+}
+
+void TestSendQueue::failedPackageWaitsForTheNextTick()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    // Without the central's authority in Data the certificate is refused.
+    auto queue = makeQueue(server.port(), false);
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_01"), "3.0");
+    makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_02"), "3.0", 2);
+    setQuantUpLoad(1);
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QVERIFY(ended.wait(30000));
+    QVERIFY(!ended.front().at(1).toBool());
+    // Its ending started nothing: asking a refusing central again at once would loop.
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 2);
+
+    // The office adds the authority; the store the workers share is built again.
+    QVERIFY(QFile::copy(test::TestCertificates::shared().caFile(),
+                        QDir(m_root->path()).filePath(QStringLiteral("Data/CentralCA.pem"))));
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 3, 60000);
+    QVERIFY(ended.at(1).at(1).toBool() && ended.at(2).at(1).toBool());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
+}
+
+void TestSendQueue::noMoreWorkersThanQuantUpLoad()
+{
+    FtpsTestServer::Options stalling;
+    stalling.fault = QStringLiteral("stall");
+    stalling.faultBytes = 1024;
+    FtpsTestServer server(stalling);
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    // Three packages wait in the transmission folder after QuantUpLoad went down to one.
+    for (int i = 1; i <= 3; ++i)
+        makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_0%1").arg(i), "3.0",
+                    static_cast<quint32>(i));
+    setQuantUpLoad(1);
+
+    queue->EnviaArquivos();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QCOMPARE(queue->model().rowCount(), 1);
+    // The row removed by hand leaves its worker connected: it still counts.
+    queue->ListView_EnvioDelete(0);
+    queue->EnviaArquivos();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QCOMPARE(queue->model().rowCount(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 6);
+}
+
+void TestSendQueue::packageLeftBehindAfterSuccessWaitsForTheNextTick()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    const QString marker = QString(zip).replace(QStringLiteral(".zip"), QStringLiteral("-pdf.txt"));
+    const QByteArray zipBytes = test::readBytes(zip);
+    const QByteArray markerBytes = test::readBytes(marker);
+    // The files come back right after the success deleted them, as when another program holds
+    // them open and the deletion fails.
+    bool putBack = true;
+    connect(&queue->model(), &QAbstractItemModel::rowsRemoved, this, [&] {
+        if (!std::exchange(putBack, false))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QFile z(zip);
+                QFile m(marker);
+                QVERIFY(z.open(QIODevice::WriteOnly) && m.open(QIODevice::WriteOnly));
+                z.write(zipBytes);
+                m.write(markerBytes);
+            },
+            Qt::QueuedConnection);
+    });
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+
+    queue->TimerEnviaArquivosTimer();
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ended.front().at(1).toBool());
+    QCOMPARE(queue->activeWorkers(), 0);
+    QCOMPARE(filesIn(m_values.vCaminhoTransmissao).size(), 2);
+
+    // On the tick the package goes again, is found whole on the server and is deleted.
+    queue->TimerEnviaArquivosTimer();
+    QCOMPARE(queue->activeWorkers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)

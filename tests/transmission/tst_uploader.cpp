@@ -81,7 +81,6 @@ UploadConnection TestUploader::connectionTo(const FtpsTestServer &server) const
     connection.extraCaFile = test::TestCertificates::shared().caFile();
     connection.responseTimeoutSeconds = 5;
     connection.stallTimeoutSeconds = 2;
-    connection.markerPauseMs = 1000;
     return connection;
 }
 
@@ -105,8 +104,6 @@ void TestUploader::sendsZipThenMarkerWithNotices()
 {
     FtpsTestServer server;
     QVERIFY(server.isRunning());
-    QElapsedTimer clock;
-    clock.start();
     auto worker = startWorker(connectionTo(server));
     QVERIFY(waitForEnd(*worker));
     QVERIFY2(worker->succeeded(), qPrintable(worker->failureReason() + server.log()));
@@ -121,7 +118,6 @@ void TestUploader::sendsZipThenMarkerWithNotices()
         server.remotePath(QStringLiteral("ftp2"), caption + QStringLiteral(".zip"))));
     // The worker itself never deletes: that is the queue's answer to the success notice.
     QVERIFY(QFile::exists(m_zip));
-    QVERIFY(clock.elapsed() >= 1000);
 
     // Begin, progress and end for the ZIP, then for the marker, then finished.
     QList<int> kinds;
