@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -231,6 +232,8 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
             std::rethrow_exception(unreadable);
         return std::move(index);
     });
+    // The loader refers to this call's locals; it must not outlive them, failures included.
+    const auto forgetLoader = qScopeGuard([this] { m_validator.setDocumentLoader({}); });
 
     // One commit for the set's whole history, made before any of its files move: after a
     // crash the history and the folders agree.
@@ -238,7 +241,6 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     m_store.history().resetRecord(Arquivo);
     const bool accepted = m_judgment.judge(
         indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
-    m_validator.setDocumentLoader({});
     if (awaitsDocument(Arquivo, accepted)) {
         transaction.rollback();
         return;
