@@ -56,7 +56,7 @@ QString act(const DemoSet &set, const QString &day, int number)
                "    <Folha>34</Folha>\r\n    <Publicado>N</Publicado>\r\n    <DataOcorrencia>"
                "</DataOcorrencia>\r\n    <NumeroSelo>%6</NumeroSelo>\r\n    <Matricula>"
                "</Matricula>\r\n    <TipoLivro>%7</TipoLivro>\r\n    <TipoEnvio>P</TipoEnvio>\r\n"
-               "    <ProtocoloOLU></ProtocoloOLU>\r\n    <DocumentoAnexo>S</DocumentoAnexo>\r\n"
+               "    <ProtocoloOLU></ProtocoloOLU>\r\n    <DocumentoAnexo>%8</DocumentoAnexo>\r\n"
                "    <StatusAto></StatusAto>\r\n    <UsoCartorio></UsoCartorio>\r\n"
                "    <Sequencia></Sequencia>\r\n    <IndicadorReal></IndicadorReal>\r\n"
                "    <ExOficio></ExOficio>\r\n    <ComplementoExOficio></ComplementoExOficio>\r\n"
@@ -80,7 +80,9 @@ QString act(const DemoSet &set, const QString &day, int number)
         .arg(day, QLatin1String(set.cns), QString::number(set.service),
              deed ? QStringLiteral("Escritura") : QStringLiteral("Cartão de Firma"),
              QString::number(number), QLatin1String(set.seal),
-             deed ? QStringLiteral("2") : QStringLiteral("1"));
+             deed ? QStringLiteral("2") : QStringLiteral("1"),
+             // A card without a document says so; one that announced it would wait for it.
+             set.documentBytes > 0 ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
