@@ -27,14 +27,8 @@ int main(int argc, char **argv)
     StartupSequence startup(
         {folder, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
         clock);
-    DataModule &store = startup.createDataModule();
-    startup.prepareWorkspace();
-    startup.values().appVersion = QStringLiteral("3.0.0.1");
-    Parametros parametros = store.parametros();
-    parametros.Cns = QStringLiteral("123456");
-    parametros.CaminhoXml = folder + QStringLiteral("/XML");
-    parametros.CaminhoPdf = folder + QStringLiteral("/PDF");
-    store.postParametros(parametros);
+    DataModule &store = test::startOffice(startup, folder);
+    const Parametros &parametros = store.parametros();
 
     ValidationRun run(store, startup.values(), clock, messages);
     // Every set is whole before the driver first starts, and some never get their document.

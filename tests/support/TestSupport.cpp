@@ -47,4 +47,20 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments)
     return run;
 }
 
+DataModule &startOffice(StartupSequence &startup, const QString &folder,
+                        const std::function<void(Parametros &)> &edit)
+{
+    DataModule &store = startup.createDataModule();
+    startup.prepareWorkspace();
+    startup.values().appVersion = QStringLiteral("3.0.0.1");
+    Parametros parametros = store.parametros();
+    parametros.Cns = QStringLiteral("123456");
+    parametros.CaminhoXml = folder + QStringLiteral("/XML");
+    parametros.CaminhoPdf = folder + QStringLiteral("/PDF");
+    if (edit)
+        edit(parametros);
+    store.postParametros(parametros);
+    return store;
+}
+
 } // namespace tramora::test

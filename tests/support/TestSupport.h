@@ -2,11 +2,14 @@
 
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
+#include "workspace/Startup.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
+
+#include <functional>
 
 namespace tramora::test {
 
@@ -78,5 +81,10 @@ struct ProgramRun
     QByteArray err;
 };
 ProgramRun runProgram(const QString &program, const QStringList &arguments);
+
+// The start-up of a program the tests run and kill on folder, as the office 123456 whose drop
+// folders XML and PDF are inside it; edit may change the record before it is posted.
+DataModule &startOffice(StartupSequence &startup, const QString &folder,
+                        const std::function<void(Parametros &)> &edit = {});
 
 } // namespace tramora::test

@@ -40,16 +40,11 @@ int main(int argc, char **argv)
     StartupSequence startup(
         {folder, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
         clock);
-    DataModule &store = startup.createDataModule();
-    startup.prepareWorkspace();
-    startup.values().appVersion = QStringLiteral("3.0.0.1");
-    Parametros parametros = store.parametros();
-    parametros.Cns = QStringLiteral("123456");
-    parametros.CaminhoXml = folder + QStringLiteral("/XML");
-    parametros.CaminhoPdf = folder + QStringLiteral("/PDF");
-    parametros.QuantUpLoad = QByteArray(argv[3]).toLongLong();
-    parametros.Processo = true;
-    store.postParametros(parametros);
+    DataModule &store = test::startOffice(startup, folder, [&](Parametros &parametros) {
+        parametros.QuantUpLoad = QByteArray(argv[3]).toLongLong();
+        parametros.Processo = true;
+    });
+    const Parametros &parametros = store.parametros();
 
     UploadConnection central = UploadConnection::forCentral(
         {QStringLiteral("127.0.0.1"), QByteArray(argv[2]).toInt(), {}});
