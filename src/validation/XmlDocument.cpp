@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -20,6 +22,28 @@ QString fromXml(const xmlChar *text)
 QByteArray toXml(const QString &text)
 {
     return text.toUtf8();
+}
+
+// The file's bytes up to one past the limit, also when the file grows while it is read. The
+// buffer follows the file's size: asking for the whole limit at once would make every small
+// index cost an allocation of the limit.
+QByteArray readAtMost(QFile &file, qint64 limit)
+{
+    QByteArray bytes(std::min(file.size(), limit) + 1, Qt::Uninitialized);
+    qint64 have = 0;
+    while (have <= limit) {
+        if (have == bytes.size())
+            bytes.resize(std::min(limit + 1, 2 * bytes.size()));
+        const qint64 got = file.read(bytes.data() + have, bytes.size() - have);
+        if (got < 0)
+            throw XmlError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                               .arg(file.fileName(), file.errorString()));
+        if (got == 0)
+            break;
+        have += got;
+    }
+    bytes.truncate(have);
+    return bytes;
 }
 
 const xmlChar *xmlText(const QByteArray &bytes)
@@ -207,7 +231,7 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const QString &path)
                            .arg(path, file.errorString()));
     // Read no further than the limit, also when the file grows while it is read.
     const QByteArray bytes
-        = file.size() > maxIndexFileBytes ? QByteArray() : file.read(maxIndexFileBytes + 1);
+        = file.size() > maxIndexFileBytes ? QByteArray() : readAtMost(file, maxIndexFileBytes);
     if (file.size() > maxIndexFileBytes || bytes.size() > maxIndexFileBytes)
         throw XmlError(QStringLiteral("O arquivo %1 tem mais de %2 MB")
                            .arg(path)
