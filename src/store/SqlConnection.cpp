@@ -47,9 +47,9 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
             executeBatch(QString::fromLatin1(cipherSettings));
         }
         executeBatch(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
-        // Every message is its own committed transaction. A write-ahead log commits it with one
-        // sync of the log instead of a rollback journal's four, equally durable and about three
-        // times faster; the log is folded back into the file when the store closes.
+        // A write-ahead log makes a commit durable with one sync of the log instead of a
+        // rollback journal's four, equally safe and about three times faster; the log is folded
+        // back into the file when the store closes.
         executeBatch(QStringLiteral("PRAGMA journal_mode = WAL;"));
     } catch (...) {
         close();
@@ -59,10 +59,42 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
 
 void SqlConnection::close()
 {
+    forgetPrepared();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+sqlite3_stmt *SqlConnection::takePrepared(const QString &sql)
+{
+    return m_prepared.take(sql);
+}
+
+void SqlConnection::keepPrepared(const QString &sql, sqlite3_stmt *statement)
+{
+    // Reset at once: a statement left part-way through its rows would hold a read open.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // Statements built for one list of values (a page of ids) are not worth keeping.
+    constexpr qsizetype most = 64;
+    if (!m_db || m_prepared.size() >= most || m_prepared.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_prepared.insert(sql, statement);
+}
+
+void SqlConnection::forgetPrepared()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_prepared))
+        sqlite3_finalize(statement);
+    m_prepared.clear();
+}
+
+qint64 SqlConnection::totalChanges() const
+{
+    return m_db ? sqlite3_total_changes(m_db) : 0;
 }
 
 void SqlConnection::executeBatch(const QString &sql)
@@ -80,9 +112,14 @@ void SqlConnection::executeBatch(const QString &sql)
     }
 }
 
+bool SqlConnection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 void SqlConnection::rollbackOpenTransaction()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
+    if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
@@ -110,9 +147,13 @@ QString SqlConnection::diskFullText()
 
 SqlStatement::SqlStatement(SqlConnection &connection, const QString &sql)
     : m_connection(connection)
+    , m_sql(sql)
 {
     if (!connection.handle())
         throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    m_statement = connection.takePrepared(sql);
+    if (m_statement)
+        return;
     const QByteArray text = sql.toUtf8();
     check(sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_statement,
                              nullptr));
@@ -120,7 +161,8 @@ SqlStatement::SqlStatement(SqlConnection &connection, const QString &sql)
 
 SqlStatement::~SqlStatement()
 {
-    sqlite3_finalize(m_statement);
+    if (m_statement)
+        m_connection.keepPrepared(m_sql, m_statement);
 }
 
 SqlStatement &SqlStatement::bind(int position, const QString &value)

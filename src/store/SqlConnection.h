@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,7 @@ private:
     void check(int rc) const;
 
     SqlConnection &m_connection;
+    QString m_sql;
     sqlite3_stmt *m_statement = nullptr;
 };
 
@@ -62,8 +64,12 @@ public:
     // Runs every statement of the text in order, stopping at the first failure.
     void executeBatch(const QString &sql);
 
+    bool inTransaction() const;
     // Rolls back a transaction left open by a failed batch; nothing when none is open.
     void rollbackOpenTransaction();
+
+    // Rows changed since the connection opened; tells whether a transaction wrote anything.
+    qint64 totalChanges() const;
 
     qint64 lastInsertRowId() const;
     sqlite3 *handle() const { return m_db; }
@@ -72,7 +78,15 @@ public:
     static QString diskFullText();
 
 private:
+    friend class SqlStatement;
+    // Statements are kept prepared once used: the history runs the same few statements for
+    // every file, and preparing one cost as much as running it.
+    sqlite3_stmt *takePrepared(const QString &sql);
+    void keepPrepared(const QString &sql, sqlite3_stmt *statement);
+    void forgetPrepared();
+
     sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_prepared;
 };
 
 } // namespace tramora
