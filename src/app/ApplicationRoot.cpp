@@ -44,6 +44,9 @@ StartupSequence::Outcome ApplicationRoot::create()
     m_validation->recoverTemp();
     QObject::connect(m_validation.get(), &ValidationRun::fileListsChanged, m_window.get(),
                      &MainWindow::refreshFileLists);
+    // The refused sets of a pass may leave the index folder only as it ends.
+    QObject::connect(m_validation.get(), &ValidationRun::passFinished, m_window.get(),
+                     &MainWindow::refreshFileLists);
     ValidationTab *tab = m_window->validationTab();
     QObject::connect(m_validation.get(), &ValidationRun::noticeChanged, tab,
                      &ValidationTab::setRunNotice);

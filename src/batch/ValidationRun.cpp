@@ -10,7 +10,6 @@
 #include "common/FolderFiles.h"
 #include "common/MessageBoxes.h"
 #include "store/DataModule.h"
-#include "store/HistoryTransaction.h"
 #include "validation/XmlDocument.h"
 #include "workspace/ProcessValues.h"
 
@@ -46,6 +45,7 @@ ValidationRun::ValidationRun(DataModule &store, ProcessValues &values, const Clo
     , m_validator(store.history(), clock, values, store.parametros())
     , m_documents(store.history())
     , m_judgment(m_validator, m_documents, store.history())
+    , m_history(store.connection())
 {
     m_timer.setInterval(2000);
     connect(&m_timer, &QTimer::timeout, this, &ValidationRun::TimerValidaArquivosTimer);
@@ -82,7 +82,15 @@ void ValidationRun::TimerValidaArquivosTimer()
         runPass(listing.files);
         m_failureShown.clear();
     } catch (const std::exception &failure) {
-        // The pass ends at the file that failed; the next tick starts again.
+        // The pass ends at the file that failed; the next tick starts again. The sets already
+        // refused go first, if the history lets them.
+        try {
+            m_history.dropSet();
+            moveRefusedSets();
+        } catch (const std::exception &) {
+            // They stay whole in their folders and are judged again.
+            m_history.rollback();
+        }
         reportFailure(QString::fromLocal8Bit(failure.what()));
     }
     m_currentFile.clear();
@@ -158,9 +166,12 @@ void ValidationRun::runPass(const QStringList &names)
             continue;
         m_currentFile = name;
         ValidaArquivos(name);
+        if (commitIsDue())
+            moveRefusedSets();
         QCoreApplication::processEvents();
         emit fileListsChanged();
     }
+    moveRefusedSets();
     m_settling.forgetUnseen();
     QCoreApplication::processEvents();
 }
@@ -235,29 +246,64 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     // The loader refers to this call's locals; it must not outlive them, failures included.
     const auto forgetLoader = qScopeGuard([this] { m_validator.setDocumentLoader({}); });
 
-    // One commit for the set's whole history, made before any of its files move: after a
-    // crash the history and the folders agree.
-    HistoryTransaction transaction(m_store.connection());
+    // The set's whole history is committed before any of its files move: after a crash the
+    // history and the folders agree.
+    m_history.beginSet();
     m_store.history().resetRecord(Arquivo);
     const bool accepted = m_judgment.judge(
         indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
     if (awaitsDocument(Arquivo, accepted)) {
-        transaction.rollback();
+        m_history.dropSet();
         return;
     }
-    transaction.commit();
+    const bool wrote = m_history.keepSet();
 
     if (!accepted) {
-        if (SelecionaArquivosRecusados())
+        m_refused.add(refusedSet(Arquivo));
+        return;
+    }
+    // An accepted set's own messages (a side file withheld) must be durable before its files
+    // move; the sets waiting for Recusado go with the same commit.
+    if (wrote)
+        moveRefusedSets();
+    dropDocument();
+    pack(Arquivo);
+}
+
+RefusedSetQueue::Set ValidationRun::refusedSet(const QString &Arquivo)
+{
+    const ValidationState &s = m_judgment.state();
+    RefusedSetQueue::Set set{Arquivo, {s.vArquivoXML}};
+    for (const QString &side :
+         {s.vArquivoPDF, s.vArquivoSinter, s.vArquivoCori, s.vArquivoMlri, s.vArquivoCPI}) {
+        if (!existing(side).isEmpty())
+            set.members.append(side);
+    }
+    return set;
+}
+
+// The transaction is committed when enough sets wait for it, and soon in any case: writes
+// made while events flow (a sent package, a notice) join it and are not durable before.
+bool ValidationRun::commitIsDue() const
+{
+    constexpr qint64 longestOpenMs = 250;
+    return m_refused.isFull() || m_history.openMilliseconds() >= longestOpenMs;
+}
+
+void ValidationRun::moveRefusedSets()
+{
+    // Taken first: should the commit fail, the sets stay whole in their folders and the next
+    // pass judges them again.
+    const std::vector<RefusedSetQueue::Set> sets = m_refused.takeAll();
+    m_history.commit();
+    for (const RefusedSetQueue::Set &set : sets) {
+        if (SelecionaArquivosRecusados(set))
             clearNotice(QStringLiteral("recusado"));
         else
             raiseNotice(QStringLiteral("recusado"), m_values.vCaminhoRecusado,
                         batchmsg::refusedFolderClosed(
-                            Arquivo, QDir::toNativeSeparators(m_values.vCaminhoRecusado)));
-        return;
+                            set.Arquivo, QDir::toNativeSeparators(m_values.vCaminhoRecusado)));
     }
-    dropDocument();
-    pack(Arquivo);
 }
 
 void ValidationRun::dropDocument()
@@ -269,16 +315,10 @@ void ValidationRun::dropDocument()
     waitWithEventsFlowing(m_dropPauseMs);
 }
 
-bool ValidationRun::SelecionaArquivosRecusados()
+bool ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
 {
-    const ValidationState &s = m_judgment.state();
     const QString recusado = m_values.vCaminhoRecusado;
-    QStringList members{s.vArquivoXML};
-    for (const QString &side :
-         {s.vArquivoPDF, s.vArquivoSinter, s.vArquivoCori, s.vArquivoMlri, s.vArquivoCPI}) {
-        if (!existing(side).isEmpty())
-            members.append(side);
-    }
+    const QStringList &members = set.members;
     bool whole = true;
     m_lane.run([&] {
         QStringList moved;

@@ -4,8 +4,10 @@
 #include "batch/FileSettling.h"
 #include "batch/PackageNaming.h"
 #include "batch/PackingJob.h"
+#include "batch/RefusedSetQueue.h"
 #include "batch/SetJudgment.h"
 #include "pdf/PdfDocumentRules.h"
+#include "store/HistoryTransaction.h"
 #include "validation/IndexValidator.h"
 
 #include <QDateTime>
@@ -42,11 +44,6 @@ public:
     QTimer &TimerValidaArquivos() { return m_timer; }
 
     void TimerValidaArquivosTimer();
-    // Judges one file set of the index folder and packs or refuses it.
-    void ValidaArquivos(const QString &Arquivo);
-    // Moves the current file set to Recusado; false (with the set whole where it was) when
-    // Recusado does not take it.
-    bool SelecionaArquivosRecusados();
     // Finishes or undoes whatever an interrupted pass left in Temp; done at start-up and on
     // every tick. Does nothing while a pass runs: the set it is packing is its own.
     void recoverTemp();
@@ -72,7 +69,7 @@ public:
 signals:
     // The index, document and prepared file lists may have changed.
     void fileListsChanged();
-    // A pass has ended; the window sets the cursor back.
+    // A pass has ended, and the sets it refused have left the index folder.
     void passFinished();
     // The office should see this in the status bar; empty when the trouble is over.
     void noticeChanged(const QString &text);
@@ -81,6 +78,14 @@ private:
     enum class Readiness { Ready, Waiting };
 
     void runPass(const QStringList &names);
+    // Judges one file set of the index folder and packs it, or queues it for Recusado.
+    void ValidaArquivos(const QString &Arquivo);
+    RefusedSetQueue::Set refusedSet(const QString &Arquivo);
+    // Commits the history, then moves each queued set to Recusado.
+    void moveRefusedSets();
+    bool commitIsDue() const;
+    // Moves one set; false (with the set whole where it was) when Recusado does not take it.
+    bool SelecionaArquivosRecusados(const RefusedSetQueue::Set &set);
     bool dropFoldersReadable();
     void reportOddFiles(const QStringList &irregular, const QStringList &undecodable);
     Readiness readiness(const QString &Arquivo);
@@ -109,6 +114,8 @@ private:
     QDateTime m_lastStamp;
     int m_dropPauseMs = 500;
     QString m_documentToDrop;
+    HistoryTransaction m_history;
+    RefusedSetQueue m_refused;
     FileSettling m_settling;
     int m_documentWaitMs = 30000;
     // Since when each index has waited for its document.

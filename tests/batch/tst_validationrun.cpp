@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 using namespace tramora;
 using tramora::test::BatchFixture;
@@ -118,6 +119,7 @@ private slots:
     void failureBoxIsShownOnceAndStartsNoPass();
     void buttonsDuringAPassNeverNestAnother();
     void packingFailureKeepsEverySetFile();
+    void refusedSetsLeaveOnlyWithTheirReasons();
 };
 
 void ValidationRunTest::passPacksTheValidSetAndRefusesTheOthers()
@@ -605,6 +607,43 @@ void ValidationRunTest::buttonsDuringAPassNeverNestAnother()
     QCOMPARE(f.filesIn(f.values.vCaminhoRecusado),
              QStringList({QStringLiteral("b.pdf"), QStringLiteral("b.xml")}));
     QVERIFY(f.historyOf(QStringLiteral("a.xml")).isEmpty());
+}
+
+void ValidationRunTest::refusedSetsLeaveOnlyWithTheirReasons()
+{
+    BatchFixture f;
+    f.run->setDocumentWait(60000);
+    // More refused sets than one commit covers, a valid one among them, and an act that waits
+    // for the document it announces.
+    const int refused = int(RefusedSetQueue::setsPerCommit) * 2 + 3;
+    const auto refusedName
+        = [](int i) { return QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < refused; ++i)
+        f.drop(refusedName(i), act({QStringLiteral("CnjCartorio=654321")}));
+    f.drop(QStringLiteral("valid"), act({QStringLiteral("NumeroAto=7")}));
+    f.drop(QStringLiteral("waiting"),
+           act({QStringLiteral("NumeroAto=8"), QStringLiteral("DocumentoAnexo=S")}), -1);
+    // Written while events flow between two files, as a sent package's entry is.
+    bool noted = false;
+    connect(f.run.get(), &ValidationRun::fileListsChanged, this, [&] {
+        if (!std::exchange(noted, true))
+            f.store.history().InserirLog(QStringLiteral("OLU"), QStringLiteral("nota"),
+                                         QStringLiteral("envio.zip"));
+    });
+    f.run->TimerValidaArquivosTimer();
+
+    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList({QStringLiteral("waiting.xml")}));
+    QVERIFY(f.historyOf(QStringLiteral("waiting.xml")).isEmpty());
+    QCOMPARE(ContaArquivo(f.values.vCaminhoRecusado, QStringLiteral("*.xml")), refused);
+    QCOMPARE(ContaArquivo(f.values.vCaminhoRecusado, QStringLiteral("*.pdf")), refused);
+    for (int i = 0; i < refused; ++i)
+        QVERIFY2(f.historyOf(refusedName(i) + QStringLiteral(".xml"))
+                     .contains(batchmsg::structureFailure()),
+                 qPrintable(refusedName(i)));
+    QCOMPARE(ContaArquivo(f.values.vCaminhoPreparados, QStringLiteral("*.zip")), 1);
+    QCOMPARE(f.historyOf(QStringLiteral("envio.zip")).count(QStringLiteral("nota")), 1);
+    // Nothing is left waiting for a commit once the pass is over.
+    QVERIFY(!f.store.connection().inTransaction());
 }
 
 QTEST_GUILESS_MAIN(ValidationRunTest)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "store/DataModule.h"
+#include "store/HistoryTransaction.h"
 #include "store/SqlConnection.h"
 
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ private slots:
     void periodFilterLimitsTheLookup();
     void periodBoundsAreInclusive_data();
     void periodBoundsAreInclusive();
+    void fileSetsShareOneTransaction();
+    void sameStatementTwiceAtOnce();
 
 private:
     void insertRecord(const QString &name, const std::optional<QString> &date);
@@ -215,6 +218,63 @@ void TestHistory::periodBoundsAreInclusive()
     insertRecord(QStringLiteral("a.xml"), stored);
     m_module->history().setPeriodFilter(HistoryPeriod{QDate(2021, 12, 1), QDate(2021, 12, 13)});
     QCOMPARE(m_module->history().findVisible(QStringLiteral("a.xml")).has_value(), visible);
+}
+
+void TestHistory::fileSetsShareOneTransaction()
+{
+    History &history = m_module->history();
+    const auto log = [&](const QString &name) {
+        history.InserirLog(QStringLiteral("OLU"), QStringLiteral("recusado"), name);
+    };
+    {
+        HistoryTransaction transaction(m_module->connection());
+        transaction.beginSet();
+        log(QStringLiteral("a.xml"));
+        QVERIFY(transaction.keepSet());
+        // A set that only looked its record up wrote nothing.
+        transaction.beginSet();
+        history.resetRecord(QStringLiteral("z.xml"));
+        QVERIFY(!transaction.keepSet());
+        // A set given up takes only its own writes along.
+        transaction.beginSet();
+        log(QStringLiteral("b.xml"));
+        log(QStringLiteral("a.xml"));
+        transaction.dropSet();
+        transaction.beginSet();
+        log(QStringLiteral("c.xml"));
+        QVERIFY(transaction.keepSet());
+        transaction.commit();
+        QVERIFY(!transaction.isOpen());
+
+        // Whatever is kept but never committed is gone with the transaction.
+        transaction.beginSet();
+        log(QStringLiteral("d.xml"));
+        QVERIFY(transaction.keepSet());
+    }
+    QStringList names;
+    for (const HistoryRecord &record : history.visibleRecords())
+        names << record.NomeArquivo;
+    QCOMPARE(names, QStringList({QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
+    QCOMPARE(history.findVisible(QStringLiteral("a.xml"))->Erro->count(QStringLiteral("-->")), 1);
+}
+
+void TestHistory::sameStatementTwiceAtOnce()
+{
+    insertRecord(QStringLiteral("a.xml"), QStringLiteral("2021-12-13 09:00:00"));
+    insertRecord(QStringLiteral("b.xml"), QStringLiteral("2021-12-13 09:00:00"));
+    const QString sql = QStringLiteral("SELECT NomeArquivo FROM Arquivos ORDER BY Id");
+    QStringList pairs;
+    for (int round = 0; round < 2; ++round) {
+        SqlStatement outer(m_module->connection(), sql);
+        while (outer.step()) {
+            SqlStatement inner(m_module->connection(), sql);
+            while (inner.step())
+                pairs << outer.text(0) + inner.text(0);
+        }
+    }
+    QCOMPARE(pairs.size(), 8);
+    QCOMPARE(pairs.first(), QStringLiteral("a.xmla.xml"));
+    QCOMPARE(pairs.last(), QStringLiteral("b.xmlb.xml"));
 }
 
 QTEST_GUILESS_MAIN(TestHistory)
