@@ -161,7 +161,7 @@ HistoryRecord History::readRecord(const SqlStatement &row)
     HistoryRecord record;
     record.Id = row.integer(0);
     if (!row.isNull(1))
-        record.DataEnvio = parseStoredDateTime(row.text(1));
+        record.DataEnvio = readStoredDateTime(row.text(1));
     record.NomeArquivo = row.text(2);
     record.StatusEnvio = row.optionalText(3);
     record.Erro = row.optionalText(4);

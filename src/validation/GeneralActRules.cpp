@@ -63,7 +63,8 @@ bool runPresencePhase(ValidationContext &context)
             .arg(QLatin1String(tag));
     };
     using S = ValidationState;
-    const std::array<PresenceRow, 24> summary{{
+    // Built once: the messages are the same for every file.
+    static const std::array<PresenceRow, 24> summary{{
         {&S::vDataCriacao, "DataCriacao", missing("DataCriacao")},
         {&S::vCnjCartorio, "CnjCartorio", missing("CnjCartorio")},
         {&S::vCodigoServico, "CodigoServico", missing("CodigoServico")},
@@ -93,7 +94,7 @@ bool runPresencePhase(ValidationContext &context)
                         "Integração OLU")},
         {&S::vComplementoExOficio, "ComplementoExOficio", missing("ComplementoExOficio")},
     }};
-    const std::array<PresenceRow, 4> gc{{
+    static const std::array<PresenceRow, 4> gc{{
         {&S::vGcStatusRtd, "GcStatusRtd", requiredEvenEmpty("GcStatusRtd")},
         {&S::vGcResumoDocumento, "GcResumoDocumento", requiredEvenEmpty("GcResumoDocumento")},
         {&S::vGcIdentificacaoConvenio, "GcIdentificacaoConvenio",

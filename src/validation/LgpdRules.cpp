@@ -64,7 +64,7 @@ void checkDadosPessoais(ValidationContext &context, LgpdRun &run)
                            "Dados),  Verifique, Vide Manual 3.0 de Integração OLU"));
         return;
     }
-    const QString types = lgpdInformationTypeText(context.values().vLgpdTipoInforcacao);
+    const QString &types = context.lgpdInformationTypes();
     for (XmlNode informacao = first; informacao; informacao = informacao.nextElementSibling()) {
         s.IXMLNodeLGPD_DadosPessoais_Informacao = informacao;
         const QString kind = informacao.Text();

@@ -108,12 +108,15 @@ bool ValidaParte(ValidationContext &context)
         {&S::vDocumentosParte, "Documentos"},
     }};
     for (const PartyTag &row : tags) {
-        const QString tag = QLatin1String(row.tag);
         const bool present = bool(s.*row.node);
-        if (context.ensurePresent(s.*row.node, tag,
-                                  QStringLiteral("Falta a Tag <") + tag
-                                      + QStringLiteral("> no Arquivo XML")))
-            result = false;
+        // The message is built only for a missing tag: every party of every act passes here.
+        if (!present) {
+            const QString tag = QLatin1String(row.tag);
+            if (context.ensurePresent(s.*row.node, tag,
+                                      QStringLiteral("Falta a Tag <") + tag
+                                          + QStringLiteral("> no Arquivo XML")))
+                result = false;
+        }
         if (present && row.node == &S::vCpfCnpjParte) {
             const QString written = s.vCpfCnpjParte.Text();
             if (written.size() > 14)

@@ -1,8 +1,10 @@
 #include "validation/ValidationContext.h"
 
 #include "common/Clock.h"
+#include "common/LgpdInformationTypes.h"
 #include "store/History.h"
 #include "validation/FieldChecks.h"
+#include "workspace/ProcessValues.h"
 
 namespace tramora {
 
@@ -28,6 +30,16 @@ bool ValidationContext::ensurePresent(XmlNode &node, const QString &tagName, con
     node.setText(QString());
     reportOlu(message);
     return true;
+}
+
+const QString &ValidationContext::lgpdInformationTypes()
+{
+    // Comparing a list with a copy of itself looks at no element.
+    if (m_lgpdText.isNull() || m_lgpdLines != m_values.vLgpdTipoInforcacao) {
+        m_lgpdLines = m_values.vLgpdTipoInforcacao;
+        m_lgpdText = lgpdInformationTypeText(m_lgpdLines);
+    }
+    return m_lgpdText;
 }
 
 QString ValidationContext::textOf(const XmlNode &node)

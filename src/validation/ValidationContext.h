@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace tramora {
 
@@ -52,6 +53,8 @@ public:
     std::optional<qint32> bookType() const;
 
     const ProcessValues &values() const { return m_values; }
+    // The LGPD information types as one text, joined once for as long as the list stands.
+    const QString &lgpdInformationTypes();
     const Parametros &parametros() const { return m_parametros; }
     History &history() { return m_history; }
 
@@ -60,6 +63,8 @@ private:
     const Clock &m_clock;
     const ProcessValues &m_values;
     const Parametros &m_parametros;
+    QStringList m_lgpdLines;
+    QString m_lgpdText;
 };
 
 // Dates in messages are written as the office's short date: day/month/year.

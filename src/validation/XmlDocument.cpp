@@ -52,13 +52,13 @@ const xmlChar *xmlText(const QByteArray &bytes)
 }
 
 // Whether the element's name as the file writes it ("x:Resumo" when prefixed) is wanted.
-bool hasQualifiedName(const xmlNode *node, const QByteArray &wanted)
+bool hasQualifiedName(const xmlNode *node, QByteArrayView wanted)
 {
     const char *local = reinterpret_cast<const char *>(node->name);
     if (!node->ns || !node->ns->prefix)
         return wanted == local;
     const QByteArrayView prefix(reinterpret_cast<const char *>(node->ns->prefix));
-    const QByteArrayView name(wanted);
+    const QByteArrayView name = wanted;
     return name.size() > prefix.size() && name.startsWith(prefix) && name[prefix.size()] == ':'
         && name.sliced(prefix.size() + 1) == QByteArrayView(local);
 }
@@ -130,6 +130,23 @@ XmlNode XmlNode::findChild(const QString &tagName) const
     if (!m_node)
         return {};
     const QByteArray wanted = toXml(tagName);
+    for (xmlNode *child = m_node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && hasQualifiedName(child, wanted))
+            return XmlNode(child);
+    }
+    return {};
+}
+
+XmlNode XmlNode::findChild(QLatin1StringView tagName) const
+{
+    // Latin-1 and UTF-8 agree on ASCII, the only letters element names here use.
+    for (const char c : tagName) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return findChild(QString(tagName));
+    }
+    if (!m_node)
+        return {};
+    const QByteArrayView wanted(tagName.data(), tagName.size());
     for (xmlNode *child = m_node->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && hasQualifiedName(child, wanted))
             return XmlNode(child);

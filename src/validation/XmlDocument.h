@@ -38,6 +38,8 @@ public:
 
     // The first child element whose name equals tagName exactly, or none.
     XmlNode findChild(const QString &tagName) const;
+    // The same for a name written in the code, looked for without converting it.
+    XmlNode findChild(QLatin1StringView tagName) const;
     // The node that follows this one under the same parent, whatever it is, or none.
     XmlNode nextSibling() const;
     // The next element under the same parent, whatever its name; comments, processing
