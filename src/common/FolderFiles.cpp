@@ -1,7 +1,9 @@
 #include "common/FolderFiles.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
 
 namespace tramora {
 
@@ -12,10 +14,14 @@ std::optional<QString> FolderListings::caseVariant(const QString &folder, const 
     auto [listing, first] = m_folders.try_emplace(folder);
     if (first) {
         // Names only, in the order the file system gives them: no sorting, no stat per file.
-        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            const QString present = entries.next().section(u'/', -1);
-            listing->second.insert(present.toCaseFolded(), present);
+        if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
+            while (const dirent *entry = readdir(dir)) {
+                if (entry->d_type == DT_DIR)
+                    continue;
+                const QString present = QFile::decodeName(entry->d_name);
+                listing->second.insert(present.toCaseFolded(), present);
+            }
+            closedir(dir);
         }
     }
     const auto found = listing->second.constFind(name.toCaseFolded());
