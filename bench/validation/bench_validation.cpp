@@ -897,6 +897,7 @@ struct IndexFile
     Fault fault = Fault::WrongCns;
     int service = 1;
     bool blockFaulty = false; // a SIRC block the registry's schema refuses
+    QString document; // the document beside it, when its act announces one
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -905,7 +906,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-std::vector<IndexFile> generateFiles(const QString &folder, int count)
+// The indexes go to folder; the document an act announces goes to documentFolder, as the
+// office drops it. The engine does not read documents: a few bytes stand for one.
+std::vector<IndexFile> generateFiles(const QString &folder, const QString &documentFolder,
+                                     int count)
 {
     Random random(20240614u);
     std::vector<IndexFile> files;
@@ -932,6 +936,13 @@ std::vector<IndexFile> generateFiles(const QString &folder, int count)
                               sinterBytes(act)))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.path));
             std::exit(1);
+        }
+        if (fieldValue(act.resumo, "DocumentoAnexo") == QLatin1String("S")) {
+            file.document = documentFolder + QLatin1Char('/') + base + QStringLiteral(".pdf");
+            if (!writeFile(file.document, QByteArrayLiteral("%PDF-1.4\n%%EOF\n"))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.document));
+                std::exit(1);
+            }
         }
         files.push_back(std::move(file));
     }
@@ -1205,7 +1216,8 @@ struct EngineRun
 // How the history's writes are committed.
 enum class Commits {
     // As the batch run does: the sets share one transaction, committed once a group of refused
-    // sets waits to move and before an accepted set that wrote messages would move.
+    // sets waits to move and before an accepted set that wrote messages would move; only a
+    // set without its document, which may wait for it, has a savepoint.
     AsTheRun,
     // A commit per file.
     EachFile,
@@ -1235,7 +1247,8 @@ EngineRun runEngine(const Subset &files, const QString &indexFolder, const QStri
         HistoryTransaction history(store.connection());
         std::size_t refusedWaiting = 0;
         for (const IndexFile *file : files) {
-            history.beginSet();
+            history.beginSet(file->document.isEmpty() ? HistoryTransaction::SetEnd::MayBeDropped
+                                                      : HistoryTransaction::SetEnd::Kept);
             validator.context().state.vArquivoXML = file->path;
             const bool accepted = validator.ValidaArquivoXML(file->path);
             const bool wrote = history.keepSet();
@@ -1304,7 +1317,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer generation;
     generation.start();
-    const std::vector<IndexFile> files = generateFiles(indexFolder, count);
+    const std::vector<IndexFile> files = generateFiles(indexFolder, documentFolder, count);
     const auto [sircFiles, bareFiles] = generateSircFiles(indexFolder, std::max(3, count / 3));
     const double generationMs = double(generation.nsecsElapsed()) / 1e6;
 
@@ -1385,6 +1398,9 @@ int main(int argc, char *argv[])
         keepBest(parseValidBlocks, parseOnly(validBlocks), round);
         keepBest(engineValidBlocks, runEngine(validBlocks, indexFolder, documentFolder, clock),
                  round);
+        // The anchor again at the round's other end: the first measurement after the engine's
+        // runs was seen to come out slower, which would flatter the engine's ratio.
+        keepBest(parseAll, parseOnly(all), round + 1);
     }
 
     printLine("parse only, all files (libxml2, in memory)", parseAll, all.size(), nullptr);

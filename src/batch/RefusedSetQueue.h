@@ -21,7 +21,7 @@ public:
     };
 
     // Sets that wait together at most.
-    static constexpr std::size_t setsPerCommit = 32;
+    static constexpr std::size_t setsPerCommit = 128;
 
     void add(Set set) { m_sets.push_back(std::move(set)); }
     bool isFull() const { return m_sets.size() >= setsPerCommit; }

@@ -187,10 +187,12 @@ ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
     // The document the engine will take, found the same way, letter case included.
     FolderFiles documents(parametros.CaminhoPdf.value_or(QString()), &m_validator.folderListings());
     const QString base = QFileInfo(Arquivo).completeBaseName();
+    m_documentPresent = false;
     for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
         const std::optional<QString> document = documents.find(base + QLatin1String(extension));
         if (document && !m_settling.isSettled(*document))
             return Readiness::Waiting;
+        m_documentPresent = m_documentPresent || document;
     }
     return Readiness::Ready;
 }
@@ -247,14 +249,19 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     const auto forgetLoader = qScopeGuard([this] { m_validator.setDocumentLoader({}); });
 
     // The set's whole history is committed before any of its files move: after a crash the
-    // history and the folders agree.
-    m_history.beginSet();
+    // history and the folders agree. Only a set without its document may wait for it, and
+    // leave no trace until then.
+    const bool mayWait = !m_documentPresent;
+    m_history.beginSet(mayWait ? HistoryTransaction::SetEnd::MayBeDropped
+                               : HistoryTransaction::SetEnd::Kept);
     m_store.history().resetRecord(Arquivo);
     const bool accepted = m_judgment.judge(
         indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
     if (awaitsDocument(Arquivo, accepted)) {
-        m_history.dropSet();
-        return;
+        if (m_history.dropSet())
+            return;
+        // Its document left while it was judged: it goes on as judged.
+        m_documentWaits.erase(Arquivo);
     }
     const bool wrote = m_history.keepSet();
 

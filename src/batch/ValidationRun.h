@@ -117,6 +117,8 @@ private:
     HistoryTransaction m_history;
     RefusedSetQueue m_refused;
     FileSettling m_settling;
+    // Whether the set about to be judged had its document when it was found ready.
+    bool m_documentPresent = false;
     int m_documentWaitMs = 30000;
     // Since when each index has waited for its document.
     std::map<QString, QElapsedTimer> m_documentWaits;

@@ -13,7 +13,7 @@ HistoryTransaction::~HistoryTransaction()
     rollback();
 }
 
-void HistoryTransaction::beginSet()
+void HistoryTransaction::beginSet(SetEnd end)
 {
     if (!m_open) {
         // IMMEDIATE takes the write lock now, so a commit cannot fail on a lock taken later.
@@ -21,7 +21,10 @@ void HistoryTransaction::beginSet()
         m_open = true;
         m_opened.start();
     }
-    SqlStatement(m_connection, QStringLiteral("SAVEPOINT fileset")).step();
+    if (end == SetEnd::MayBeDropped) {
+        SqlStatement(m_connection, QStringLiteral("SAVEPOINT fileset")).step();
+        m_inSavepoint = true;
+    }
     m_inSet = true;
     m_changesAtSet = m_connection.totalChanges();
 }
@@ -30,26 +33,31 @@ bool HistoryTransaction::keepSet()
 {
     if (!m_inSet)
         return false;
-    SqlStatement(m_connection, QStringLiteral("RELEASE fileset")).step();
+    if (m_inSavepoint)
+        SqlStatement(m_connection, QStringLiteral("RELEASE fileset")).step();
+    m_inSavepoint = false;
     m_inSet = false;
     return m_connection.totalChanges() != m_changesAtSet;
 }
 
-void HistoryTransaction::dropSet()
+bool HistoryTransaction::dropSet()
 {
-    if (!m_inSet)
-        return;
+    if (!m_inSavepoint) {
+        keepSet();
+        return false;
+    }
     SqlStatement(m_connection, QStringLiteral("ROLLBACK TO fileset")).step();
     SqlStatement(m_connection, QStringLiteral("RELEASE fileset")).step();
+    m_inSavepoint = false;
     m_inSet = false;
+    return true;
 }
 
 void HistoryTransaction::commit()
 {
     if (!m_open)
         return;
-    if (m_inSet)
-        dropSet();
+    dropSet();
     SqlStatement(m_connection, QStringLiteral("COMMIT")).step();
     m_open = false;
 }
@@ -60,6 +68,7 @@ void HistoryTransaction::rollback()
         return;
     m_open = false;
     m_inSet = false;
+    m_inSavepoint = false;
     m_connection.rollbackOpenTransaction();
 }
 

@@ -7,10 +7,10 @@ namespace tramora {
 
 class SqlConnection;
 
-// One transaction shared by the history writes of several file sets, each set in a savepoint
-// of its own: a set given up leaves no trace, and one commit (one sync, and each touched page
-// encrypted once) makes the reasons of every kept set durable together, before any of their
-// files move. In a backlog of faulty files a commit per set was most of the pass.
+// One transaction shared by the history writes of several file sets: one commit (one sync,
+// and each touched page encrypted once) makes the reasons of every set durable together,
+// before any of their files move, and a set that may be given up leaves no trace. In a
+// backlog of faulty files a commit per set was most of the pass.
 // Whatever is still open when it ends is rolled back.
 class HistoryTransaction final
 {
@@ -20,12 +20,21 @@ public:
     HistoryTransaction(const HistoryTransaction &) = delete;
     HistoryTransaction &operator=(const HistoryTransaction &) = delete;
 
-    // Opens the transaction when none is open, then the set's savepoint.
-    void beginSet();
+    enum class SetEnd {
+        // The set's writes may be undone alone: they go in a savepoint of their own.
+        MayBeDropped,
+        // They are kept. A savepoint costs an encrypted copy of every page the set touches,
+        // as much as the commit it saves, so it is taken only for a set that may need it.
+        Kept,
+    };
+
+    // Opens the transaction when none is open, then starts the set.
+    void beginSet(SetEnd end);
     // Keeps the set's writes for the next commit; true when it wrote anything.
     bool keepSet();
-    // Undoes the set's writes and nothing else.
-    void dropSet();
+    // Undoes the writes of a set that may be dropped, and nothing else; false (the writes
+    // kept) for one that may not.
+    bool dropSet();
     bool isOpen() const { return m_open; }
     bool isInSet() const { return m_inSet; }
     // How long the transaction has been open; other writes of the connection join it and
@@ -41,6 +50,7 @@ private:
     qint64 m_changesAtSet = 0;
     bool m_open = false;
     bool m_inSet = false;
+    bool m_inSavepoint = false;
 };
 
 } // namespace tramora

@@ -222,32 +222,35 @@ void TestHistory::periodBoundsAreInclusive()
 
 void TestHistory::fileSetsShareOneTransaction()
 {
+    using SetEnd = HistoryTransaction::SetEnd;
     History &history = m_module->history();
     const auto log = [&](const QString &name) {
         history.InserirLog(QStringLiteral("OLU"), QStringLiteral("recusado"), name);
     };
     {
         HistoryTransaction transaction(m_module->connection());
-        transaction.beginSet();
+        transaction.beginSet(SetEnd::MayBeDropped);
         log(QStringLiteral("a.xml"));
         QVERIFY(transaction.keepSet());
         // A set that only looked its record up wrote nothing.
-        transaction.beginSet();
+        transaction.beginSet(SetEnd::Kept);
         history.resetRecord(QStringLiteral("z.xml"));
         QVERIFY(!transaction.keepSet());
         // A set given up takes only its own writes along.
-        transaction.beginSet();
+        transaction.beginSet(SetEnd::MayBeDropped);
         log(QStringLiteral("b.xml"));
         log(QStringLiteral("a.xml"));
-        transaction.dropSet();
-        transaction.beginSet();
+        QVERIFY(transaction.dropSet());
+        // One that could not be given up keeps them.
+        transaction.beginSet(SetEnd::Kept);
         log(QStringLiteral("c.xml"));
-        QVERIFY(transaction.keepSet());
+        QVERIFY(!transaction.dropSet());
         transaction.commit();
         QVERIFY(!transaction.isOpen());
+        QVERIFY(!m_module->connection().inTransaction());
 
         // Whatever is kept but never committed is gone with the transaction.
-        transaction.beginSet();
+        transaction.beginSet(SetEnd::Kept);
         log(QStringLiteral("d.xml"));
         QVERIFY(transaction.keepSet());
     }
