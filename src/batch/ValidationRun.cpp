@@ -85,7 +85,6 @@ void ValidationRun::TimerValidaArquivosTimer()
         // The pass ends at the file that failed; the next tick starts again. The sets already
         // refused go first, if the history lets them.
         try {
-            m_history.dropSet();
             moveRefusedSets();
         } catch (const std::exception &) {
             // They stay whole in their folders and are judged again.

@@ -42,10 +42,8 @@ bool HistoryTransaction::keepSet()
 
 bool HistoryTransaction::dropSet()
 {
-    if (!m_inSavepoint) {
-        keepSet();
+    if (!m_inSavepoint)
         return false;
-    }
     SqlStatement(m_connection, QStringLiteral("ROLLBACK TO fileset")).step();
     SqlStatement(m_connection, QStringLiteral("RELEASE fileset")).step();
     m_inSavepoint = false;
@@ -57,7 +55,9 @@ void HistoryTransaction::commit()
 {
     if (!m_open)
         return;
-    dropSet();
+    // A set cut short by a failure: undone when it can be, else kept as far as it went.
+    if (m_inSet && !dropSet())
+        keepSet();
     SqlStatement(m_connection, QStringLiteral("COMMIT")).step();
     m_open = false;
 }

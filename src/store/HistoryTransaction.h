@@ -32,15 +32,16 @@ public:
     void beginSet(SetEnd end);
     // Keeps the set's writes for the next commit; true when it wrote anything.
     bool keepSet();
-    // Undoes the writes of a set that may be dropped, and nothing else; false (the writes
-    // kept) for one that may not.
+    // Undoes the writes of a set that may be dropped, and nothing else, and ends it; false
+    // for one that may not, which goes on until keepSet().
     bool dropSet();
     bool isOpen() const { return m_open; }
     bool isInSet() const { return m_inSet; }
     // How long the transaction has been open; other writes of the connection join it and
     // wait for its commit.
     qint64 openMilliseconds() const { return m_open ? m_opened.elapsed() : 0; }
-    // One durable commit of every kept set; nothing when none is open.
+    // One durable commit of every kept set; nothing when none is open. A set still under way
+    // is dropped if it may be, else kept.
     void commit();
     void rollback();
 

@@ -241,10 +241,14 @@ void TestHistory::fileSetsShareOneTransaction()
         log(QStringLiteral("b.xml"));
         log(QStringLiteral("a.xml"));
         QVERIFY(transaction.dropSet());
-        // One that could not be given up keeps them.
+        // One that could not be given up goes on, and counts as having written.
         transaction.beginSet(SetEnd::Kept);
         log(QStringLiteral("c.xml"));
         QVERIFY(!transaction.dropSet());
+        QVERIFY(transaction.keepSet());
+        // A set cut short by a failure: the commit undoes what it can.
+        transaction.beginSet(SetEnd::MayBeDropped);
+        log(QStringLiteral("e.xml"));
         transaction.commit();
         QVERIFY(!transaction.isOpen());
         QVERIFY(!m_module->connection().inTransaction());
