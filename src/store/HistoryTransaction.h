@@ -1,18 +1,19 @@
 #pragma once
 
+#include "store/SqlConnection.h"
+
 #include <QElapsedTimer>
 #include <QtGlobal>
 
 namespace tramora {
 
-class SqlConnection;
-
 // One transaction shared by the history writes of several file sets: one commit (one sync,
 // and each touched page encrypted once) makes the reasons of every set durable together,
 // before any of their files move, and a set that may be given up leaves no trace. In a
 // backlog of faulty files a commit per set was most of the pass.
-// Whatever is still open when it ends is rolled back.
-class HistoryTransaction final
+// Whatever is still open when it ends is rolled back. Any other write on the connection, made
+// while events flow between sets, first commits it: none joins it.
+class HistoryTransaction final : public SharedTransactionOwner
 {
 public:
     explicit HistoryTransaction(SqlConnection &connection);
@@ -37,21 +38,28 @@ public:
     bool dropSet();
     bool isOpen() const { return m_open; }
     bool isInSet() const { return m_inSet; }
-    // How long the transaction has been open; other writes of the connection join it and
-    // wait for its commit.
     qint64 openMilliseconds() const { return m_open ? m_opened.elapsed() : 0; }
     // One durable commit of every kept set; nothing when none is open. A set still under way
-    // is dropped if it may be, else kept.
+    // is dropped if it may be, else kept. Throws, once, when the library rolled the
+    // transaction back by itself (after a failed write) since the last commit: what the sets
+    // of that transaction wrote is gone, and none of their files may move.
     void commit();
     void rollback();
 
+    void commitBeforeOtherWrite() override;
+
 private:
+    void commitOpen();
+    void noticeLoss();
+    void closed();
+
     SqlConnection &m_connection;
     QElapsedTimer m_opened;
     qint64 m_changesAtSet = 0;
     bool m_open = false;
     bool m_inSet = false;
     bool m_inSavepoint = false;
+    bool m_lost = false;
 };
 
 } // namespace tramora

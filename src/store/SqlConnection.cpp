@@ -60,6 +60,7 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
 void SqlConnection::close()
 {
     forgetPrepared();
+    m_sharedOwner = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -73,6 +74,11 @@ sqlite3_stmt *SqlConnection::takePrepared(const QString &sql)
 
 void SqlConnection::keepPrepared(const QString &sql, sqlite3_stmt *statement)
 {
+    // One prepared before the store was opened again belongs to the old connection.
+    if (sqlite3_db_handle(statement) != m_db) {
+        sqlite3_finalize(statement);
+        return;
+    }
     // Reset at once: a statement left part-way through its rows would hold a read open.
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -97,10 +103,17 @@ qint64 SqlConnection::totalChanges() const
     return m_db ? sqlite3_total_changes(m_db) : 0;
 }
 
+void SqlConnection::beforeWrite()
+{
+    if (m_sharedOwner)
+        m_sharedOwner->commitBeforeOtherWrite();
+}
+
 void SqlConnection::executeBatch(const QString &sql)
 {
     if (!m_db)
         throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    beforeWrite();
     char *message = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
@@ -194,6 +207,10 @@ SqlStatement &SqlStatement::bindNull(int position)
 
 bool SqlStatement::step()
 {
+    // Transaction control counts as reading; only real writes make the shared one commit.
+    if (!m_stepped && !sqlite3_stmt_readonly(m_statement))
+        m_connection.beforeWrite();
+    m_stepped = true;
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -205,6 +222,7 @@ bool SqlStatement::step()
 
 void SqlStatement::reset()
 {
+    m_stepped = false;
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
 }

@@ -43,6 +43,20 @@ private:
     SqlConnection &m_connection;
     QString m_sql;
     sqlite3_stmt *m_statement = nullptr;
+    bool m_stepped = false;
+};
+
+// Whoever keeps a transaction open across several of its own writes (the validation run's
+// file sets). Any other write on the connection first asks it to commit, so that nothing
+// else waits for that commit or could be undone with it.
+class SharedTransactionOwner
+{
+public:
+    // Commits now unless the write about to be made is the owner's own.
+    virtual void commitBeforeOtherWrite() = 0;
+
+protected:
+    ~SharedTransactionOwner() = default;
 };
 
 // The thin layer over the encrypted SQLite library: open with or without a key, run a
@@ -65,6 +79,10 @@ public:
     void executeBatch(const QString &sql);
 
     bool inTransaction() const;
+    // The owner of the open shared transaction, or none.
+    void setSharedTransactionOwner(SharedTransactionOwner *owner) { m_sharedOwner = owner; }
+    // Called before anything that may write.
+    void beforeWrite();
     // Rolls back a transaction left open by a failed batch; nothing when none is open.
     void rollbackOpenTransaction();
 
@@ -87,6 +105,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_prepared;
+    SharedTransactionOwner *m_sharedOwner = nullptr;
 };
 
 } // namespace tramora

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "store/DataLayerError.h"
 #include "store/DataModule.h"
 #include "store/HistoryTransaction.h"
 #include "store/SqlConnection.h"
@@ -45,6 +46,7 @@ private slots:
     void periodBoundsAreInclusive_data();
     void periodBoundsAreInclusive();
     void fileSetsShareOneTransaction();
+    void otherWritesNeverJoinTheSets();
     void sameStatementTwiceAtOnce();
 
 private:
@@ -263,6 +265,43 @@ void TestHistory::fileSetsShareOneTransaction()
         names << record.NomeArquivo;
     QCOMPARE(names, QStringList({QStringLiteral("a.xml"), QStringLiteral("c.xml")}));
     QCOMPARE(history.findVisible(QStringLiteral("a.xml"))->Erro->count(QStringLiteral("-->")), 1);
+}
+
+void TestHistory::otherWritesNeverJoinTheSets()
+{
+    using SetEnd = HistoryTransaction::SetEnd;
+    History &history = m_module->history();
+    SqlConnection &connection = m_module->connection();
+    const auto log = [&](const QString &name) {
+        history.InserirLog(QStringLiteral("OLU"), QStringLiteral("recusado"), name);
+    };
+    HistoryTransaction transaction(connection);
+    transaction.beginSet(SetEnd::Kept);
+    log(QStringLiteral("a.xml"));
+    transaction.keepSet();
+    // Another writer between two sets commits the sets first and writes on its own.
+    log(QStringLiteral("envio.zip"));
+    QVERIFY(!transaction.isOpen());
+    QVERIFY(!connection.inTransaction());
+
+    // A failed write elsewhere made the library roll everything back: the next commit says
+    // so, once, and the sets begun since are committed normally.
+    transaction.beginSet(SetEnd::Kept);
+    log(QStringLiteral("b.xml"));
+    transaction.keepSet();
+    connection.rollbackOpenTransaction();
+    transaction.beginSet(SetEnd::MayBeDropped);
+    log(QStringLiteral("c.xml"));
+    transaction.keepSet();
+    QVERIFY_THROWS_EXCEPTION(DataLayerError, transaction.commit());
+    transaction.commit();
+
+    QStringList names;
+    for (const HistoryRecord &record : history.visibleRecords())
+        names << record.NomeArquivo;
+    QCOMPARE(names,
+             QStringList(
+                 {QStringLiteral("a.xml"), QStringLiteral("envio.zip"), QStringLiteral("c.xml")}));
 }
 
 void TestHistory::sameStatementTwiceAtOnce()
