@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/FileStamp.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tramora {
@@ -18,6 +21,8 @@ public:
         QString Arquivo;
         // The index first, then the document and side files found beside it.
         QStringList members;
+        // Each member as it was judged: one written again since is judged again, not moved.
+        std::vector<std::optional<FileStamp>> stamps;
     };
 
     // Sets that wait together at most.

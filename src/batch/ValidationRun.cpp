@@ -7,6 +7,7 @@
 #include "common/BusyFlag.h"
 #include "common/Clock.h"
 #include "common/EventPause.h"
+#include "common/FileStamp.h"
 #include "common/FolderFiles.h"
 #include "common/MessageBoxes.h"
 #include "store/DataModule.h"
@@ -257,10 +258,11 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     const bool accepted = m_judgment.judge(
         indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
     if (awaitsDocument(Arquivo, accepted)) {
-        if (m_history.dropSet())
-            return;
-        // Its document left while it was judged: it goes on as judged.
-        m_documentWaits.erase(Arquivo);
+        // A set whose document left while it was judged cannot be given up: what it wrote
+        // stays until it is judged again, and its files stay where they are.
+        if (!m_history.dropSet())
+            m_history.keepSet();
+        return;
     }
     const bool wrote = m_history.keepSet();
 
@@ -279,17 +281,19 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
 RefusedSetQueue::Set ValidationRun::refusedSet(const QString &Arquivo)
 {
     const ValidationState &s = m_judgment.state();
-    RefusedSetQueue::Set set{Arquivo, {s.vArquivoXML}};
+    RefusedSetQueue::Set set{Arquivo, {s.vArquivoXML}, {}};
     for (const QString &side :
          {s.vArquivoPDF, s.vArquivoSinter, s.vArquivoCori, s.vArquivoMlri, s.vArquivoCPI}) {
         if (!existing(side).isEmpty())
             set.members.append(side);
     }
+    for (const QString &member : std::as_const(set.members))
+        set.stamps.push_back(fileStampOf(member));
     return set;
 }
 
-// The transaction is committed when enough sets wait for it, and soon in any case: writes
-// made while events flow (a sent package, a notice) join it and are not durable before.
+// The transaction is committed when enough sets wait for it, and soon in any case: the
+// refused sets leave the office's folder without a noticeable delay.
 bool ValidationRun::commitIsDue() const
 {
     constexpr qint64 longestOpenMs = 250;
@@ -303,12 +307,18 @@ void ValidationRun::moveRefusedSets()
     const std::vector<RefusedSetQueue::Set> sets = m_refused.takeAll();
     m_history.commit();
     for (const RefusedSetQueue::Set &set : sets) {
-        if (SelecionaArquivosRecusados(set))
+        switch (SelecionaArquivosRecusados(set)) {
+        case RefusalMove::Moved:
             clearNotice(QStringLiteral("recusado"));
-        else
+            break;
+        case RefusalMove::RecusadoClosed:
             raiseNotice(QStringLiteral("recusado"), m_values.vCaminhoRecusado,
                         batchmsg::refusedFolderClosed(
                             set.Arquivo, QDir::toNativeSeparators(m_values.vCaminhoRecusado)));
+            break;
+        case RefusalMove::WrittenAgain:
+            break;
+        }
     }
 }
 
@@ -321,10 +331,17 @@ void ValidationRun::dropDocument()
     waitWithEventsFlowing(m_dropPauseMs);
 }
 
-bool ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
+ValidationRun::RefusalMove
+ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
 {
     const QString recusado = m_values.vCaminhoRecusado;
     const QStringList &members = set.members;
+    // A member written again after it was judged (the office sent the act anew) keeps the set
+    // where it is, to be judged again: its reasons are those of the older version.
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (fileStampOf(members[i]) != set.stamps[std::size_t(i)])
+            return RefusalMove::WrittenAgain;
+    }
     bool whole = true;
     m_lane.run([&] {
         QStringList moved;
@@ -343,7 +360,7 @@ bool ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
         for (const QString &member : std::as_const(moved))
             MoveFileWithReplace(recusado + QLatin1Char('/') + QFileInfo(member).fileName(), member);
     });
-    return whole;
+    return whole ? RefusalMove::Moved : RefusalMove::RecusadoClosed;
 }
 
 void ValidationRun::pack(const QString &Arquivo)

@@ -84,8 +84,9 @@ private:
     // Commits the history, then moves each queued set to Recusado.
     void moveRefusedSets();
     bool commitIsDue() const;
-    // Moves one set; false (with the set whole where it was) when Recusado does not take it.
-    bool SelecionaArquivosRecusados(const RefusedSetQueue::Set &set);
+    enum class RefusalMove { Moved, RecusadoClosed, WrittenAgain };
+    // Moves one set; with RecusadoClosed or WrittenAgain the set stays whole where it was.
+    RefusalMove SelecionaArquivosRecusados(const RefusedSetQueue::Set &set);
     bool dropFoldersReadable();
     void reportOddFiles(const QStringList &irregular, const QStringList &undecodable);
     Readiness readiness(const QString &Arquivo);

@@ -7,6 +7,7 @@
 #include "common/FormatByteSize.h"
 #include "common/MessageBoxes.h"
 #include "pdf/PdfDocumentRules.h"
+#include "store/DataModule.h"
 #include "store/History.h"
 #include "store/SqlConnection.h"
 #include "validation/ValidationState.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -120,6 +122,7 @@ private slots:
     void buttonsDuringAPassNeverNestAnother();
     void packingFailureKeepsEverySetFile();
     void refusedSetsLeaveOnlyWithTheirReasons();
+    void setWrittenAgainAfterItsJudgmentIsJudgedAgain();
 };
 
 void ValidationRunTest::passPacksTheValidSetAndRefusesTheOthers()
@@ -613,6 +616,16 @@ void ValidationRunTest::refusedSetsLeaveOnlyWithTheirReasons()
 {
     BatchFixture f;
     f.run->setDocumentWait(60000);
+    // A second connection to the store sees only what is committed, as a start after a crash
+    // would.
+    test::RecordingMessageBoxes otherMessages;
+    DataModule other({f.folder.path(), QStringLiteral("CARTORIO-01")}, otherMessages, f.clock);
+    other.DataModuleCreate();
+    const auto committedReasons = [&other](const QString &name) {
+        const std::optional<HistoryRecord> record = other.history().findVisible(name);
+        return record ? record->Erro.value_or(QString()) : QString();
+    };
+
     // More refused sets than one commit covers, a valid one among them, and an act that waits
     // for the document it announces.
     const int refused = int(RefusedSetQueue::setsPerCommit) * 2 + 3;
@@ -623,27 +636,74 @@ void ValidationRunTest::refusedSetsLeaveOnlyWithTheirReasons()
     f.drop(QStringLiteral("valid"), act({QStringLiteral("NumeroAto=7")}));
     f.drop(QStringLiteral("waiting"),
            act({QStringLiteral("NumeroAto=8"), QStringLiteral("DocumentoAnexo=S")}), -1);
-    // Written while events flow between two files, as a sent package's entry is.
-    bool noted = false;
+    // Whenever events flow, moves under way included, every index already in Recusado has
+    // its reasons committed.
+    int checks = 0;
+    QStringList withoutReasons;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (const QString &name : f.filesIn(f.values.vCaminhoRecusado)) {
+            if (!name.endsWith(QStringLiteral(".xml")))
+                continue;
+            ++checks;
+            if (!committedReasons(name).contains(batchmsg::structureFailure()))
+                withoutReasons << name;
+        }
+    });
+    watch.start();
+    int notes = 0;
     connect(f.run.get(), &ValidationRun::fileListsChanged, this, [&] {
-        if (!std::exchange(noted, true))
-            f.store.history().InserirLog(QStringLiteral("OLU"), QStringLiteral("nota"),
-                                         QStringLiteral("envio.zip"));
+        // Written while events flow, as a sent package's entry is: committed at once, not
+        // held back for the run's sets.
+        if (notes++ % 50 == 0) {
+            const QString note = QStringLiteral("envio%1.zip").arg(notes);
+            f.store.history().InserirLog(QStringLiteral("OLU"), QStringLiteral("nota"), note);
+            QVERIFY2(committedReasons(note).contains(QStringLiteral("nota")), qPrintable(note));
+        }
     });
     f.run->TimerValidaArquivosTimer();
+    watch.stop();
 
+    QVERIFY(checks > 0);
+    QCOMPARE(withoutReasons, QStringList());
     QCOMPARE(f.filesIn(f.xmlFolder()), QStringList({QStringLiteral("waiting.xml")}));
-    QVERIFY(f.historyOf(QStringLiteral("waiting.xml")).isEmpty());
+    QVERIFY(committedReasons(QStringLiteral("waiting.xml")).isEmpty());
     QCOMPARE(ContaArquivo(f.values.vCaminhoRecusado, QStringLiteral("*.xml")), refused);
     QCOMPARE(ContaArquivo(f.values.vCaminhoRecusado, QStringLiteral("*.pdf")), refused);
     for (int i = 0; i < refused; ++i)
-        QVERIFY2(f.historyOf(refusedName(i) + QStringLiteral(".xml"))
+        QVERIFY2(committedReasons(refusedName(i) + QStringLiteral(".xml"))
                      .contains(batchmsg::structureFailure()),
                  qPrintable(refusedName(i)));
     QCOMPARE(ContaArquivo(f.values.vCaminhoPreparados, QStringLiteral("*.zip")), 1);
-    QCOMPARE(f.historyOf(QStringLiteral("envio.zip")).count(QStringLiteral("nota")), 1);
     // Nothing is left waiting for a commit once the pass is over.
     QVERIFY(!f.store.connection().inTransaction());
+}
+
+void ValidationRunTest::setWrittenAgainAfterItsJudgmentIsJudgedAgain()
+{
+    BatchFixture f;
+    const QString recusado = f.values.vCaminhoRecusado;
+    f.drop(QStringLiteral("a"), act({QStringLiteral("CnjCartorio=654321")}));
+    f.drop(QStringLiteral("b"), act({QStringLiteral("CnjCartorio=654321")}));
+    // The office sends "a" anew, now valid, while "b" is judged: "a" has not left yet.
+    bool rewritten = false;
+    connect(f.run.get(), &ValidationRun::fileListsChanged, this, [&] {
+        if (!std::exchange(rewritten, true)) {
+            QFile::remove(f.xmlFolder() + QStringLiteral("/a.xml"));
+            QFile index(f.xmlFolder() + QStringLiteral("/a.xml"));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write(act({QStringLiteral("NumeroAto=9")}).toUtf8());
+        }
+    });
+    f.run->TimerValidaArquivosTimer();
+    QCOMPARE(f.filesIn(recusado), QStringList({QStringLiteral("b.pdf"), QStringLiteral("b.xml")}));
+    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList({QStringLiteral("a.xml")}));
+
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
+    QCOMPARE(ContaArquivo(f.values.vCaminhoPreparados, QStringLiteral("*.zip")), 1);
+    QVERIFY(f.historyOf(QStringLiteral("a.xml")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ValidationRunTest)
