@@ -4,8 +4,23 @@
 #include <QFileInfo>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tramora {
+
+namespace {
+
+// File systems that do not give the entry's type (some network shares) are asked for it.
+bool isFolder(DIR *dir, const dirent *entry)
+{
+    if (entry->d_type != DT_UNKNOWN)
+        return entry->d_type == DT_DIR;
+    struct stat status = {};
+    return ::fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
 
 std::optional<QString> FolderListings::caseVariant(const QString &folder, const QString &name)
 {
@@ -16,7 +31,7 @@ std::optional<QString> FolderListings::caseVariant(const QString &folder, const 
         // Names only, in the order the file system gives them: no sorting, no stat per file.
         if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
             while (const dirent *entry = readdir(dir)) {
-                if (entry->d_type == DT_DIR)
+                if (isFolder(dir, entry))
                     continue;
                 const QString present = QFile::decodeName(entry->d_name);
                 listing->second.insert(present.toCaseFolded(), present);
