@@ -57,6 +57,16 @@ bool hasCrowdedElement(const QByteArray &text, int maxAttributes)
 {
     const char *at = text.constData();
     const char *const end = at + text.size();
+    // Each attribute has its '=': a file with no more of them than one element may carry
+    // cannot hold a crowded element, and counting them is far quicker than walking the tags.
+    qsizetype equalSigns = 0;
+    for (const char *sign = at;
+         (sign = static_cast<const char *>(memchr(sign, '=', size_t(end - sign)))); ++sign) {
+        if (++equalSigns > maxAttributes)
+            break;
+    }
+    if (equalSigns <= maxAttributes)
+        return false;
     const auto skipPast = [&](const char *closing) {
         const qsizetype found = QByteArrayView(at, end - at).indexOf(QByteArrayView(closing));
         at = found < 0 ? end : at + found + qstrlen(closing);
