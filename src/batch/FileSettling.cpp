@@ -1,20 +1,16 @@
 #include "batch/FileSettling.h"
 
+#include "common/FileStamp.h"
+
 #include <QFile>
 
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tramora {
 
 namespace {
-
-qint64 nanoseconds(const timespec &time)
-{
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
 
 // Without blocking: a file another program holds in a way that stops readers is not ready.
 bool canBeRead(const QByteArray &path)
@@ -31,24 +27,24 @@ bool canBeRead(const QByteArray &path)
 bool FileSettling::isSettled(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const std::optional<FileStamp> stamp = fileStampOf(path);
+    if (!stamp || !stamp->regular) {
         m_seen.erase(path);
         return false;
     }
     // The change time too: a copy that keeps the source's modification time still moves it.
-    const qint64 modified = qMax(nanoseconds(status.st_mtim), nanoseconds(status.st_ctim));
+    const qint64 modified = qMax(stamp->modifiedNs, stamp->changedNs);
     auto [it, first] = m_seen.try_emplace(path);
     Seen &seen = it->second;
     seen.seenThisPass = true;
-    if (first || seen.size != status.st_size || seen.modifiedNs != modified) {
-        seen.size = status.st_size;
+    if (first || seen.size != stamp->size || seen.modifiedNs != modified) {
+        seen.size = stamp->size;
         seen.modifiedNs = modified;
         seen.unchangedFor.start();
         timespec now = {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         // Last written long enough ago: nothing is writing it now.
-        const qint64 age = nanoseconds(now) - modified;
+        const qint64 age = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - modified;
         if (!first || age < qint64(m_settlingMs) * 1000000)
             return m_settlingMs <= 0 && canBeRead(encoded);
     } else if (seen.unchangedFor.elapsed() < m_settlingMs) {

@@ -20,8 +20,9 @@ std::optional<FileStamp> fileStampOf(const QString &path)
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                     nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return FileStamp{quint64(status.st_dev),      quint64(status.st_ino),
+                     qint64(status.st_size),      nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim), S_ISREG(status.st_mode)};
 }
 
 } // namespace tramora

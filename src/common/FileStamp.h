@@ -15,6 +15,8 @@ struct FileStamp
     qint64 size = -1;
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
+    // A regular file, or a link to one; not a folder, pipe or device.
+    bool regular = false;
 
     bool operator==(const FileStamp &) const = default;
 };

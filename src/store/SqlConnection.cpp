@@ -84,7 +84,7 @@ void SqlConnection::keepPrepared(const QString &sql, sqlite3_stmt *statement)
     sqlite3_clear_bindings(statement);
     // Statements built for one list of values (a page of ids) are not worth keeping.
     constexpr qsizetype most = 64;
-    if (!m_db || m_prepared.size() >= most || m_prepared.contains(sql)) {
+    if (m_prepared.size() >= most || m_prepared.contains(sql)) {
         sqlite3_finalize(statement);
         return;
     }
