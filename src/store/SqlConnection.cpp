@@ -36,10 +36,13 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
         file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
         nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = m_db ? lastErrorText() : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text = m_db ? lastErrorText() : failureText(rc);
         close();
         throw DataLayerError(text);
     }
+    // Another program reading the store (a backup, an antivirus) holds it for a moment; the
+    // write waits for it instead of failing at once.
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
     try {
         if (key) {
             if (sqlite3_key(m_db, key->constData(), int(key->size())) != SQLITE_OK)
@@ -118,10 +121,8 @@ void SqlConnection::executeBatch(const QString &sql)
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        const QString error
-            = message && (rc & 0xff) != SQLITE_FULL ? QString::fromUtf8(message) : lastErrorText();
         sqlite3_free(message);
-        throw DataLayerError(error);
+        throw DataLayerError(lastErrorText());
     }
 }
 
@@ -145,10 +146,48 @@ QString SqlConnection::lastErrorText() const
 {
     if (!m_db)
         return QString();
-    // The office must learn what to do, not the library's English.
-    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_FULL)
+    return failureText(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+// The office must learn what happened and what to do, not the library's English.
+QString SqlConnection::failureText(int code, const QString &libraryText)
+{
+    const QString detail = QStringLiteral(" (código %1)").arg(code);
+    switch (code & 0xff) {
+    case SQLITE_FULL:
         return diskFullText();
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("A base de dados está em uso por outro programa e o histórico não "
+                              "pôde ser gravado")
+            + detail
+            + QStringLiteral(".\r\nFeche o outro programa; nada foi perdido e a gravação é "
+                             "tentada de novo sozinha.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("A base de dados da pasta Data não aceita gravação") + detail
+            + QStringLiteral(".\r\nVerifique com o TI as permissões da pasta Data.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("O arquivo da base de dados da pasta Data não pôde ser aberto")
+            + detail + QStringLiteral(".\r\nVerifique se a pasta Data existe e está acessível.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("O arquivo da base de dados da pasta Data está danificado ou não é "
+                              "uma base desta estação")
+            + detail + QStringLiteral(".\r\nVerifique com o suporte.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Erro do disco ao ler ou gravar a base de dados da pasta Data")
+            + detail + QStringLiteral(".\r\nVerifique o disco com o TI.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Falta memória para usar a base de dados") + detail
+            + QStringLiteral(".\r\nFeche outros programas.");
+    default:
+        // A statement the store refused: what the library says helps the support.
+        return QStringLiteral("Falha na base de dados") + detail
+            + (libraryText.isEmpty() ? QString() : QStringLiteral(": ") + libraryText)
+            + QStringLiteral(".\r\nVerifique com o suporte.");
+    }
 }
 
 QString SqlConnection::diskFullText()

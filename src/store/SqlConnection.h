@@ -94,6 +94,11 @@ public:
     QString lastErrorText() const;
     // What the office reads when the disk under Data is full.
     static QString diskFullText();
+    // What the office reads for a failure with the library's (extended) result code; the
+    // library's own text is kept only where it names a statement the store refused.
+    static QString failureText(int code, const QString &libraryText = QString());
+    // How long a write waits for another program that holds the store.
+    static constexpr int busyTimeoutMs = 5000;
 
 private:
     friend class SqlStatement;

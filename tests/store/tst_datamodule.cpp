@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace tramora;
 
 namespace {
@@ -110,6 +113,7 @@ private slots:
     void failedRebuildLeavesTheHistoryWhole();
     void unreadableFileIsReportedAndKept();
     void parametersAreStoredWhenPosted();
+    void writeWaitsForAnotherProgramHoldingTheStore();
 };
 
 void TestDataModule::firstStartCreatesAnEncryptedStoreWithDefaults()
@@ -415,6 +419,34 @@ void TestDataModule::parametersAreStoredWhenPosted()
     edited.Host.reset();
     module.postParametros(edited);
     QCOMPARE(module.reloadParametros().Host, std::nullopt);
+}
+
+void TestDataModule::writeWaitsForAnotherProgramHoldingTheStore()
+{
+    QTemporaryDir folder;
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    DataModule module({folder.path(), officeComputer}, messages, clock);
+    module.DataModuleCreate();
+
+    // A backup program holds the store's write lock for a moment.
+    SqlConnection other;
+    other.open(folder.path() + QStringLiteral("/Data/Tramora.s3db"), officeKey);
+    other.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        other.executeBatch(QStringLiteral("COMMIT;"));
+    });
+    QString failure;
+    try {
+        module.history().InserirLog(QStringLiteral("OLU"), QStringLiteral("m"),
+                                    QStringLiteral("a.xml"));
+    } catch (const DataLayerError &error) {
+        failure = error.text();
+    }
+    release.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(historyRows(module.connection()).size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
