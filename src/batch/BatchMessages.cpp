@@ -100,6 +100,15 @@ QString refusedFolderClosed(const QString &Arquivo, const QString &folder)
         + crlf + QStringLiteral("Verifique as permissões e o espaço livre da pasta Recusado.");
 }
 
+QString workspaceDiskFull(const QString &folder)
+{
+    return QStringLiteral("O disco da pasta de trabalho (%1) está cheio: nenhum pacote pode ser "
+                          "preparado. Os arquivos do cartório continuam intactos nas pastas de "
+                          "origem e seguem para envio sozinhos assim que houver espaço.")
+               .arg(folder)
+        + crlf + QStringLiteral("Libere espaço no disco.");
+}
+
 QString preparedFolderClosed(const QString &folder)
 {
     return QStringLiteral("A pasta Preparados (%1) não aceita gravação: os pacotes prontos "

@@ -24,6 +24,8 @@ QString notARegularFile(const QString &name);
 QString undecodableName(const QString &latin1Name);
 QString refusedFolderClosed(const QString &Arquivo, const QString &folder);
 QString preparedFolderClosed(const QString &folder);
+// The disk that holds the workspace's Temp folder is full; "%1" stands for the folder.
+QString workspaceDiskFull(const QString &folder);
 
 } // namespace batchmsg
 

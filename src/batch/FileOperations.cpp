@@ -1,65 +1,36 @@
 #include "batch/FileOperations.h"
 
+#include "batch/FileTaking.h"
+#include "common/DurableFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
-#include <cstdio>
 
 namespace tramora {
-
-namespace {
-
-// Across volumes rename() cannot work; the copy goes through a save file in the target
-// folder, which is flushed and renamed over destFile only once it is complete.
-bool copyAcrossVolumes(const QString &srcFile, const QString &destFile)
-{
-    QFile source(srcFile);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(destFile);
-    target.setDirectWriteFallback(false);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    constexpr qint64 chunk = 1 << 20;
-    QByteArray buffer(chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(buffer.data(), chunk);
-        if (read < 0)
-            return false;
-        if (read == 0)
-            break;
-        if (target.write(buffer.constData(), read) != read)
-            return false;
-    }
-    if (!target.commit())
-        return false;
-    source.close();
-    return QFile::remove(srcFile);
-}
-
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-} // namespace
 
 bool MoveFileWithReplace(const QString &srcFile, const QString &destFile)
 {
     const QFileInfo source(srcFile);
     if (!source.exists() || source.isDir())
         return false;
-    // rename() replaces destFile in one step on the same volume.
-    const QByteArray from = QFile::encodeName(nativePath(srcFile));
-    const QByteArray to = QFile::encodeName(nativePath(destFile));
-    if (std::rename(from.constData(), to.constData()) == 0)
+    switch (renameReplacing(srcFile, destFile)) {
+    case RenameResult::Done:
         return true;
-    if (errno != EXDEV)
+    case RenameResult::OtherVolume:
+        break;
+    default:
         return false;
-    return copyAcrossVolumes(srcFile, destFile);
+    }
+    // The copy is made from a name of its own: a file written under srcFile while it runs is
+    // another file, and is never the one deleted afterwards.
+    const QString aside = asidePath(srcFile);
+    if (renameWithoutReplacing(srcFile, aside) != RenameResult::Done)
+        return false;
+    if (moveReplacing(aside, destFile))
+        return true;
+    renameWithoutReplacing(aside, srcFile);
+    return false;
 }
 
 bool isFolderEmpty(const QString &szPath)

@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,13 +23,12 @@ bool canBeRead(const QByteArray &path)
 
 } // namespace
 
-bool FileSettling::isSettled(const QString &path)
+std::optional<FileStamp> FileSettling::settledStamp(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     const std::optional<FileStamp> stamp = fileStampOf(path);
     if (!stamp || !stamp->regular) {
         m_seen.erase(path);
-        return false;
+        return std::nullopt;
     }
     // The change time too: a copy that keeps the source's modification time still moves it.
     const qint64 modified = qMax(stamp->modifiedNs, stamp->changedNs);
@@ -41,16 +39,14 @@ bool FileSettling::isSettled(const QString &path)
         seen.size = stamp->size;
         seen.modifiedNs = modified;
         seen.unchangedFor.start();
-        timespec now = {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        // Last written long enough ago: nothing is writing it now.
-        const qint64 age = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - modified;
-        if (!first || age < qint64(m_settlingMs) * 1000000)
-            return m_settlingMs <= 0 && canBeRead(encoded);
+        if (m_settlingMs > 0)
+            return std::nullopt;
     } else if (seen.unchangedFor.elapsed() < m_settlingMs) {
-        return false;
+        return std::nullopt;
     }
-    return canBeRead(encoded);
+    if (!canBeRead(QFile::encodeName(path)))
+        return std::nullopt;
+    return stamp;
 }
 
 void FileSettling::forgetUnseen()

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "common/FileStamp.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
 #include <map>
+#include <optional>
 
 namespace tramora {
 
 // Tells whether the office software has finished writing a file: it is taken only once its
-// size and modification time have stayed the same for the settling time and it can be
-// opened for reading. A file that was last written longer ago than that is settled at first
-// sight, so a backlog is judged on the first tick.
+// size and times have stayed the same in two looks at least the settling time apart, timed by
+// this computer's own monotonic clock, and it can be opened for reading. The file's own times
+// are never compared with this computer's clock: a file server's clock may be behind.
 class FileSettling final
 {
 public:
@@ -21,8 +24,10 @@ public:
     void setSettlingTime(int ms) { m_settlingMs = ms; }
     int settlingTime() const { return m_settlingMs; }
 
-    // False for a file still changing, one that cannot be read, and a missing one.
-    bool isSettled(const QString &path);
+    // The stamp of a settled file; none for a file still changing, one that cannot be read,
+    // and a missing one.
+    std::optional<FileStamp> settledStamp(const QString &path);
+    bool isSettled(const QString &path) { return settledStamp(path).has_value(); }
     // Drops what was seen of a file that has left its folder.
     void forget(const QString &path) { m_seen.erase(path); }
     // Drops what was seen of every file not seen again since the last call; called once per

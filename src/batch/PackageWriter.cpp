@@ -1,5 +1,7 @@
 #include "batch/PackageWriter.h"
 
+#include "common/DurableFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -83,11 +85,13 @@ bool CompactaArquivos(const QString &ArquivoCompactado, const QStringList &Arqui
     return archive.close();
 }
 
-bool writeWholeFile(const QString &path, const QByteArray &content)
+bool writeWholeFile(const QString &path, const QByteArray &content, WriteMode mode)
 {
     // Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(content) != content.size() || !file.flush())
+        return false;
+    if (mode == WriteMode::Synced && ::fsync(file.handle()) != 0)
         return false;
     const QByteArray from = QFile::encodeName(file.fileName());
     const QByteArray to = QFile::encodeName(path);
@@ -95,7 +99,7 @@ bool writeWholeFile(const QString &path, const QByteArray &content)
     if (::rename(from.constData(), to.constData()) != 0)
         return false;
     file.setAutoRemove(false);
-    return true;
+    return mode == WriteMode::Cached || syncFolder(QFileInfo(path).absolutePath());
 }
 
 bool syncFileSystemOf(const QString &path)

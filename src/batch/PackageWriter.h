@@ -14,9 +14,14 @@ namespace tramora {
 bool CompactaArquivos(const QString &ArquivoCompactado, const QStringList &ArquivosZip,
                       int QtdeArquivos);
 
+enum class WriteMode {
+    Cached, // syncFileSystemOf() forces it to the disk later, with the rest of its set
+    Synced, // the file and its name are on the disk when the write returns
+};
+
 // Writes a small file whole or not at all: a temporary file beside it is renamed over it.
-// Nothing is forced to the disk here; syncFileSystemOf() does that once for a whole set.
-bool writeWholeFile(const QString &path, const QByteArray &content);
+bool writeWholeFile(const QString &path, const QByteArray &content,
+                    WriteMode mode = WriteMode::Cached);
 
 // Forces everything written to the file system that holds path onto the disk: one sync for
 // a set's package, marker and journal together, before anything the set came from is

@@ -1,6 +1,7 @@
 #include "batch/PackingJob.h"
 
 #include "batch/FileOperations.h"
+#include "batch/FileTaking.h"
 #include "batch/PackageWriter.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 
 namespace tramora {
 
@@ -23,33 +25,6 @@ QString journalPathOf(const PackagePlan &plan)
     return plan.base + PackingJournal::suffix();
 }
 
-bool sameContent(const QString &first, const QString &second)
-{
-    QFile a(first);
-    QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
-        return false;
-    constexpr qint64 chunk = 1 << 20;
-    while (!a.atEnd()) {
-        if (a.read(chunk) != b.read(chunk))
-            return false;
-    }
-    return true;
-}
-
-QString notReturnedMessage()
-{
-    return QStringLiteral("O arquivo não pôde voltar para a pasta de origem depois de uma falha "
-                          "ao preparar o pacote e foi movido para a pasta Recusado. Verifique !");
-}
-
-QString occupiedMessage()
-{
-    return QStringLiteral("O arquivo não pôde voltar para a pasta de origem depois de uma falha "
-                          "ao preparar o pacote, porque lá já existe outro arquivo com o mesmo "
-                          "nome; esta versão foi movida para a pasta Recusado. Verifique !");
-}
-
 QString orphanMessage()
 {
     return QStringLiteral("Arquivo deixado na pasta Temp por um processamento interrompido, sem "
@@ -57,35 +32,23 @@ QString orphanMessage()
                           "Verifique !");
 }
 
-// Puts a working copy back under its original name; where that is impossible it goes to
-// Recusado under the original name, with a note. Nothing is ever deleted unless an identical
-// copy stands at the original place.
-void returnMember(const PackingJournal::Member &member, const WorkspaceFolders &folders,
-                  std::vector<RecoveryNote> &notes)
+// The room the set needs on the disk that holds Temp (its members and its package, with a
+// margin) when that disk lacks it; 0 when it has it.
+qint64 missingRoomFor(const PackingJournal &journal, const QString &temp)
 {
-    if (!QFileInfo::exists(member.working))
-        return;
-    const QString name = QFileInfo(member.original).fileName();
-    if (QFileInfo::exists(member.original)) {
-        // A copy across volumes interrupted after its target was complete leaves both.
-        if (sameContent(member.working, member.original)) {
-            QFile::remove(member.working);
-            return;
-        }
-        if (MoveFileWithReplace(member.working, inFolder(folders.recusado, member.original)))
-            notes.push_back({name, occupiedMessage()});
-        return;
+    qint64 needed = 1 << 20;
+    for (const PackingJournal::Member &member : journal.members) {
+        for (const QString &path : {member.original, asidePath(member.original), member.working})
+            needed += 2 * qMax<qint64>(0, QFileInfo(path).size());
     }
-    if (MoveFileWithReplace(member.working, member.original))
-        return;
-    if (MoveFileWithReplace(member.working, inFolder(folders.recusado, member.original)))
-        notes.push_back({name, notReturnedMessage()});
+    const QStorageInfo storage(temp);
+    return storage.isValid() && storage.bytesAvailable() < needed ? needed : 0;
 }
 
 bool anyWorkingCopyLeft(const PackingJournal &journal)
 {
     for (const PackingJournal::Member &member : journal.members) {
-        if (QFileInfo::exists(member.working))
+        if (QFileInfo::exists(member.working) || QFileInfo::exists(asidePath(member.original)))
             return true;
     }
     return false;
@@ -117,8 +80,11 @@ std::vector<RecoveryNote> restoreMembers(const PackingJournal &journal, const QS
     std::vector<RecoveryNote> notes;
     QFile::remove(journal.marker);
     QFile::remove(journal.zip);
-    for (const PackingJournal::Member &member : journal.members)
-        returnMember(member, folders, notes);
+    for (const PackingJournal::Member &member : journal.members) {
+        // Set aside by a take that was cut short: its original name comes first.
+        returnFile(asidePath(member.original), member.original, folders.recusado, notes);
+        returnFile(member.working, member.original, folders.recusado, notes);
+    }
     if (!anyWorkingCopyLeft(journal))
         QFile::remove(journalPath);
     return notes;
@@ -142,8 +108,8 @@ bool finishPackage(const PackingJournal &journal, const QString &journalPath,
 }
 
 PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &present,
-                           const QString &versao, const QString &indexName,
-                           const WorkspaceFolders &folders)
+                           const JudgedStamps &judged, const QString &versao,
+                           const QString &indexName, const WorkspaceFolders &folders)
 {
     PackingOutcome outcome;
     PackingJournal journal;
@@ -161,18 +127,32 @@ PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &presen
     }
 
     const QString journalPath = journalPathOf(plan);
-    if (!journal.write(journalPath)) {
+    // On the disk before the first member leaves its folder: after a power cut, recovery must
+    // know every name a member may stand under.
+    if (!journal.write(journalPath, PackingJournal::Durability::Synced)) {
         QFile::remove(journalPath);
+        outcome.roomNeeded = missingRoomFor(journal, folders.temp);
         return outcome;
     }
 
     auto undo = [&] {
-        outcome.notes = restoreMembers(journal, journalPath, folders);
+        outcome.roomNeeded = missingRoomFor(journal, folders.temp);
+        std::vector<RecoveryNote> restored = restoreMembers(journal, journalPath, folders);
+        outcome.notes.insert(outcome.notes.end(), restored.begin(), restored.end());
         return outcome;
     };
     for (const PackingJournal::Member &member : journal.members) {
-        if (!MoveFileWithReplace(member.original, member.working))
+        switch (takeJudgedFile(member.original, judged.of(member.original), member.working,
+                               folders.recusado, outcome.notes)) {
+        case Taken::Moved:
+            break;
+        case Taken::Changed:
+            // Not what was judged: the set stays in its folders and is judged again.
+            outcome.writtenAgain = true;
             return undo();
+        case Taken::Failed:
+            return undo();
+        }
     }
     const QStringList entries{plan.working.index, plan.working.document, plan.working.sinter,
                               plan.working.cori,  plan.working.cpi,      plan.working.mlri};

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "batch/FileTaking.h"
 #include "batch/PackageNaming.h"
 #include "batch/PackingJournal.h"
+#include "batch/RecoveryNote.h"
 
 #include <QString>
 
@@ -16,30 +18,28 @@ struct WorkspaceFolders
     QString recusado;
 };
 
-// A history entry that file work done away from the history asks the caller to file.
-struct RecoveryNote
-{
-    QString file;
-    QString message;
-};
-
 struct PackingOutcome
 {
     bool packed = false; // package and marker are in Preparados
     // Package and marker were written whole; when not yet packed, they wait in Temp for
     // Preparados and go on with the next recovery.
     bool complete = false;
+    // A member was written again after it was judged: the set waits in its folders to be
+    // judged again.
+    bool writtenAgain = false;
+    // When the disk that holds Temp lacks room for the set: the free bytes it needs.
+    qint64 roomNeeded = 0;
     std::vector<RecoveryNote> notes;
 };
 
-// Packs one set: moves its members into Temp under their package names, writes the package
-// and its marker, moves both into Preparados (package first) and deletes the working copies.
-// Works on files only, so it may run away from the user-interface thread. When it fails
-// before the package is complete, every member goes back where it came from (or to Recusado
+// Packs one set: takes the judged version of each member into Temp under their package names,
+// writes the package and its marker, moves both into Preparados (package first) and deletes the
+// working copies. Works on files only, so it may run away from the user-interface thread. When it
+// fails before the package is complete, every member goes back where it came from (or to Recusado
 // when that is impossible); a complete package left in Temp is finished by recoverTempFolder.
 PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &present,
-                           const QString &versao, const QString &indexName,
-                           const WorkspaceFolders &folders);
+                           const JudgedStamps &judged, const QString &versao,
+                           const QString &indexName, const WorkspaceFolders &folders);
 
 // Undoes a journal's moves: each working copy still in Temp returns to its drop folder.
 // Removes the partial package and marker and, when nothing of the set is left in Temp, the

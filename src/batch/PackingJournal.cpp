@@ -23,7 +23,7 @@ const QString packedPhase = QStringLiteral("packed");
 
 } // namespace
 
-bool PackingJournal::write(const QString &path) const
+bool PackingJournal::write(const QString &path, Durability durability) const
 {
     QJsonArray list;
     for (const Member &member : members)
@@ -35,7 +35,8 @@ bool PackingJournal::write(const QString &path) const
         {zipKey, zip},
         {markerKey, marker},
     };
-    return writeWholeFile(path, QJsonDocument(object).toJson());
+    return writeWholeFile(path, QJsonDocument(object).toJson(),
+                          durability == Durability::Synced ? WriteMode::Synced : WriteMode::Cached);
 }
 
 std::optional<PackingJournal> PackingJournal::read(const QString &path)

@@ -29,7 +29,12 @@ struct PackingJournal
     QString zip;
     QString marker;
 
-    bool write(const QString &path) const;
+    enum class Durability {
+        Written, // the sync of the set's package covers it
+        Synced, // on the disk when write() returns
+    };
+
+    bool write(const QString &path, Durability durability = Durability::Written) const;
     static std::optional<PackingJournal> read(const QString &path);
 
     static QString suffix() { return QStringLiteral(".journal"); }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 
 #include <exception>
 #include <memory>
@@ -62,15 +63,27 @@ void ValidationRun::TimerValidaArquivosTimer()
     }
     // A package that waited for Preparados goes on without a restart.
     recoverTemp();
+    if (waitsForRoom() || pausedAfterFailure())
+        return;
 
     const QString folder = m_store.parametros().CaminhoXml.value_or(QString());
-    if (!dropFoldersReadable() || isFolderEmpty(folder) || m_values.vValidandoArquivo) {
+    const bool readable = dropFoldersReadable();
+    const bool empty = readable && isFolderEmpty(folder);
+    if (empty)
+        m_documentWaits.clear(); // every index that waited has left
+    if (!readable || empty || m_values.vValidandoArquivo) {
         if (!automatic)
             m_timer.stop();
         return;
     }
     const DropFolderListing listing = listDropFolder(folder, QStringLiteral(".xml"));
     reportOddFiles(listing.irregular, listing.undecodable);
+    // An index that left while it waited for its document waits afresh if it comes back.
+    if (listing.readable) {
+        const QSet<QString> listed(listing.files.begin(), listing.files.end());
+        std::erase_if(m_documentWaits,
+                      [&](const auto &wait) { return !listed.contains(wait.first); });
+    }
     if (listing.files.isEmpty())
         return;
 
@@ -81,7 +94,10 @@ void ValidationRun::TimerValidaArquivosTimer()
     try {
         const BusyFlag busy(m_values.vValidandoArquivo);
         runPass(listing.files);
+        fileUnfiledNotices();
         m_failureShown.clear();
+        m_failurePauseMs = 0;
+        clearNotice(QStringLiteral("falha"));
     } catch (const std::exception &failure) {
         // The pass ends at the file that failed; the next tick starts again. The sets already
         // refused go first, if the history lets them.
@@ -105,6 +121,18 @@ void ValidationRun::stopAfterCurrentFile()
 
 void ValidationRun::reportFailure(const QString &text)
 {
+    if (m_store.parametros().Processo) {
+        // Unattended: nobody is there to click. The office reads it on the window and in the
+        // history, and the run tries again by itself, less often while the failure lasts.
+        m_failurePauseMs = m_failurePauseMs > 0 ? qMin(m_failurePauseMs * 2, longestFailurePauseMs)
+                                                : m_firstFailurePauseMs;
+        m_sinceFailure.start();
+        const QString file = m_currentFile.isEmpty()
+            ? m_store.parametros().CaminhoXml.value_or(m_values.vCaminhoTemp)
+            : m_currentFile;
+        raiseNotice(QStringLiteral("falha"), file, text);
+        return;
+    }
     try {
         if (!m_currentFile.isEmpty())
             m_store.history().InserirLog(olu, text, m_currentFile);
@@ -176,25 +204,42 @@ void ValidationRun::runPass(const QStringList &names)
     QCoreApplication::processEvents();
 }
 
-// The index and a document beside it are taken only once the office software has finished
-// writing them; until then the set waits in its folders, listed but not judged.
+// The index, a document beside it and its side files are taken only once the office software
+// has finished writing them; until then the set waits in its folders, listed but not judged.
 ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
 {
+    m_judged.clear();
     const Parametros &parametros = m_store.parametros();
-    const QString index = parametros.CaminhoXml.value_or(QString()) + QLatin1Char('/') + Arquivo;
-    if (!m_settling.isSettled(index))
+    const QString xmlFolder = parametros.CaminhoXml.value_or(QString());
+    if (!settleMember(xmlFolder + QLatin1Char('/') + Arquivo))
         return Readiness::Waiting;
-    // The document the engine will take, found the same way, letter case included.
-    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()), &m_validator.folderListings());
+    // The files the engine will take, found the same way, letter case included.
     const QString base = QFileInfo(Arquivo).completeBaseName();
+    FolderListings &listings = m_validator.folderListings();
+    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()), &listings);
     m_documentPresent = false;
     for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
         const std::optional<QString> document = documents.find(base + QLatin1String(extension));
-        if (document && !m_settling.isSettled(*document))
+        if (document && !settleMember(*document))
             return Readiness::Waiting;
         m_documentPresent = m_documentPresent || document;
     }
+    FolderFiles beside(xmlFolder, &listings);
+    for (const char *suffix :
+         {"_SINTER.json", ".json", "_CPI.json", "_CORI.json", "_MLRI.geojson"}) {
+        const std::optional<QString> side = beside.find(base + QLatin1String(suffix));
+        if (side && !settleMember(*side))
+            return Readiness::Waiting;
+    }
     return Readiness::Ready;
+}
+
+bool ValidationRun::settleMember(const QString &path)
+{
+    const std::optional<FileStamp> stamp = m_settling.settledStamp(path);
+    if (stamp)
+        m_judged.record(path, *stamp);
+    return stamp.has_value();
 }
 
 // A document that the act needs, or that its index announces, may arrive a little after the
@@ -265,6 +310,7 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
         return;
     }
     const bool wrote = m_history.keepSet();
+    emit setJudged(Arquivo, accepted);
 
     if (!accepted) {
         m_refused.add(refusedSet(Arquivo));
@@ -288,7 +334,7 @@ RefusedSetQueue::Set ValidationRun::refusedSet(const QString &Arquivo)
             set.members.append(side);
     }
     for (const QString &member : std::as_const(set.members))
-        set.stamps.push_back(fileStampOf(member));
+        set.stamps.push_back(m_judged.of(member));
     return set;
 }
 
@@ -339,28 +385,40 @@ ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
     // A member written again after it was judged (the office sent the act anew) keeps the set
     // where it is, to be judged again: its reasons are those of the older version.
     for (qsizetype i = 0; i < members.size(); ++i) {
-        if (fileStampOf(members[i]) != set.stamps[std::size_t(i)])
+        const std::optional<FileStamp> now = fileStampOf(members[i]);
+        const std::optional<FileStamp> &judged = set.stamps[std::size_t(i)];
+        if (!now || !judged || !sameVersion(*now, *judged))
             return RefusalMove::WrittenAgain;
     }
-    bool whole = true;
+    RefusalMove result = RefusalMove::Moved;
+    std::vector<RecoveryNote> notes;
     m_lane.run([&] {
         QStringList moved;
-        for (const QString &member : std::as_const(members)) {
+        for (qsizetype i = 0; i < members.size() && result == RefusalMove::Moved; ++i) {
+            const QString &member = members[i];
             const QString target = recusado + QLatin1Char('/') + QFileInfo(member).fileName();
-            if (!MoveFileWithReplace(member, target)) {
-                whole = false;
+            switch (takeJudgedFile(member, set.stamps[std::size_t(i)], target, recusado, notes)) {
+            case Taken::Moved:
+                moved << member;
+                break;
+            case Taken::Changed:
+                result = RefusalMove::WrittenAgain;
+                break;
+            case Taken::Failed:
+                result = RefusalMove::RecusadoClosed;
                 break;
             }
-            moved << member;
         }
-        if (whole)
+        if (result == RefusalMove::Moved)
             return;
         // The set stays together where the office put it, to be refused again once Recusado
-        // takes files.
+        // takes files, or judged again when it was written anew.
         for (const QString &member : std::as_const(moved))
-            MoveFileWithReplace(recusado + QLatin1Char('/') + QFileInfo(member).fileName(), member);
+            returnFile(recusado + QLatin1Char('/') + QFileInfo(member).fileName(), member, recusado,
+                       notes);
     });
-    return whole ? RefusalMove::Moved : RefusalMove::RecusadoClosed;
+    fileNotes(notes);
+    return result;
 }
 
 void ValidationRun::pack(const QString &Arquivo)
@@ -383,7 +441,7 @@ void ValidationRun::pack(const QString &Arquivo)
     const QString versao = s.vVersaoXml;
     m_lane.run([&] {
         try {
-            outcome = packFileSet(m_plan, present, versao, Arquivo, where);
+            outcome = packFileSet(m_plan, present, m_judged, versao, Arquivo, where);
         } catch (const std::exception &) {
             outcome.packed = false;
         }
@@ -391,6 +449,14 @@ void ValidationRun::pack(const QString &Arquivo)
     fileNotes(outcome.notes);
     if (outcome.packed) {
         clearNotice(QStringLiteral("preparados"));
+    } else if (outcome.writtenAgain) {
+        // Its files are back where the office put them; the next pass judges the new version.
+    } else if (outcome.roomNeeded > 0) {
+        // Said once, and nothing more is tried until the disk has room again.
+        m_roomNeeded = outcome.roomNeeded;
+        raiseNotice(QStringLiteral("disco"), m_values.vCaminhoTemp,
+                    batchmsg::workspaceDiskFull(QDir::toNativeSeparators(m_values.vCaminhoTemp)));
+        m_stopRequested = true;
     } else if (outcome.complete) {
         // Nothing failed but Preparados: the package waits whole in Temp and goes on by itself.
         raiseNotice(
@@ -440,9 +506,46 @@ WorkspaceFolders ValidationRun::folders() const
     return {m_values.vCaminhoTemp, m_values.vCaminhoPreparados, m_values.vCaminhoRecusado};
 }
 
+bool ValidationRun::pausedAfterFailure() const
+{
+    return m_failurePauseMs > 0 && m_sinceFailure.isValid()
+        && m_sinceFailure.elapsed() < m_failurePauseMs;
+}
+
+bool ValidationRun::waitsForRoom()
+{
+    if (m_roomNeeded <= 0)
+        return false;
+    const QStorageInfo storage(m_values.vCaminhoTemp);
+    if (storage.isValid() && storage.bytesAvailable() < m_roomNeeded)
+        return true;
+    m_roomNeeded = 0;
+    clearNotice(QStringLiteral("disco"));
+    return false;
+}
+
 void ValidationRun::recoverTemp()
 {
-    if (m_passRunning || isFolderEmpty(m_values.vCaminhoTemp))
+    if (m_passRunning)
+        return;
+    if (!m_asidesReturned) {
+        // Files a killed take left beside their names in the drop folders go back first.
+        m_asidesReturned = true;
+        const BusyFlag pass(m_passRunning);
+        std::vector<RecoveryNote> notes;
+        const Parametros &parametros = m_store.parametros();
+        const QStringList dropFolders{parametros.CaminhoXml.value_or(QString()),
+                                      parametros.CaminhoPdf.value_or(QString())};
+        const QString recusado = m_values.vCaminhoRecusado;
+        m_lane.run([&] {
+            for (const QString &folder : dropFolders) {
+                std::vector<RecoveryNote> returned = returnAsideFiles(folder, recusado);
+                notes.insert(notes.end(), returned.begin(), returned.end());
+            }
+        });
+        fileNotes(notes);
+    }
+    if (isFolderEmpty(m_values.vCaminhoTemp))
         return;
     const BusyFlag pass(m_passRunning);
     recoverTempNow();
@@ -477,9 +580,20 @@ void ValidationRun::raiseNotice(const QString &key, const QString &file, const Q
     try {
         m_store.history().InserirLog(olu, message, file);
     } catch (const std::exception &) {
-        // Shown all the same; the history may be what cannot be written.
+        // Shown all the same; the history may be what cannot be written. It gets the notice
+        // once it takes writes again.
+        m_unfiledNotices.push_back({file, message});
     }
     emit noticeChanged(notice());
+}
+
+void ValidationRun::fileUnfiledNotices()
+{
+    while (!m_unfiledNotices.empty()) {
+        const RecoveryNote &note = m_unfiledNotices.front();
+        m_store.history().InserirLog(olu, note.message, note.file);
+        m_unfiledNotices.erase(m_unfiledNotices.begin());
+    }
 }
 
 void ValidationRun::clearNotice(const QString &key)

@@ -2,6 +2,7 @@
 
 #include "batch/BackgroundTask.h"
 #include "batch/FileSettling.h"
+#include "batch/FileTaking.h"
 #include "batch/PackageNaming.h"
 #include "batch/PackingJob.h"
 #include "batch/RefusedSetQueue.h"
@@ -61,6 +62,9 @@ public:
     // for the document it needs or announces; the tests shorten them.
     void setSettlingTime(int milliseconds) { m_settling.setSettlingTime(milliseconds); }
     void setDocumentWait(int milliseconds) { m_documentWaitMs = milliseconds; }
+    // The first pause after a failure that ended a pass in automatic mode; each further
+    // failure doubles it, up to a minute. The tests shorten it.
+    void setFirstFailurePause(int milliseconds) { m_firstFailurePauseMs = milliseconds; }
 
     // What keeps the run from working now (a drop folder away, a folder that refuses files),
     // empty when nothing does.
@@ -69,6 +73,9 @@ public:
 signals:
     // The index, document and prepared file lists may have changed.
     void fileListsChanged();
+    // A set has been judged; its files move after this (an accepted set's at once, a refused
+    // set's once its reasons are committed).
+    void setJudged(const QString &Arquivo, bool accepted);
     // A pass has ended, and the sets it refused have left the index folder.
     void passFinished();
     // The office should see this in the status bar; empty when the trouble is over.
@@ -101,6 +108,12 @@ private:
     // Files the message once under the given key and shows it; clear() ends it.
     void raiseNotice(const QString &key, const QString &file, const QString &message);
     void clearNotice(const QString &key);
+    // While the workspace disk is full, no pass runs: each would fail the same way.
+    bool waitsForRoom();
+    bool pausedAfterFailure() const;
+    void fileUnfiledNotices();
+    // Records what a settled file of the set was, so that no other version is taken for it.
+    bool settleMember(const QString &path);
 
     DataModule &m_store;
     ProcessValues &m_values;
@@ -120,6 +133,11 @@ private:
     FileSettling m_settling;
     // Whether the set about to be judged had its document when it was found ready.
     bool m_documentPresent = false;
+    // The set's files as they were found settled: the versions judged, and the only ones taken.
+    JudgedStamps m_judged;
+    // Free bytes the workspace disk needs before packing is tried again; 0 when it has room.
+    qint64 m_roomNeeded = 0;
+    bool m_asidesReturned = false;
     int m_documentWaitMs = 30000;
     // Since when each index has waited for its document.
     std::map<QString, QElapsedTimer> m_documentWaits;
@@ -130,7 +148,13 @@ private:
     QString m_currentFile;
     // The failure last shown in a box; the same one is not shown again until a pass ends well.
     QString m_failureShown;
+    static constexpr int longestFailurePauseMs = 60000;
+    int m_firstFailurePauseMs = 2000;
+    int m_failurePauseMs = 0;
+    QElapsedTimer m_sinceFailure;
     QMap<QString, QString> m_notices;
+    // Notices the history could not take when they were raised.
+    std::vector<RecoveryNote> m_unfiledNotices;
     QSet<QString> m_reportedOddFiles;
 };
 

@@ -56,17 +56,4 @@ std::optional<QString> FolderFiles::find(const QString &name)
     return std::nullopt;
 }
 
-std::optional<QString> FolderFiles::findListed(const QString &name)
-{
-    const std::optional<QString> listed = m_listings->caseVariant(m_folder, name);
-    if (!listed)
-        return std::nullopt;
-    // The exact name first, as find() does; then the variant, unless it has left since.
-    if (*listed != name && QFileInfo::exists(pathOf(name)))
-        return pathOf(name);
-    if (QFileInfo::exists(pathOf(*listed)))
-        return pathOf(*listed);
-    return std::nullopt;
-}
-
 } // namespace tramora

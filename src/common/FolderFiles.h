@@ -37,14 +37,8 @@ public:
     QString pathOf(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
 
     std::optional<QString> find(const QString &name);
-    // The same, answered from the folder's listing: a name the listing lacks costs no look at
-    // the disk. Only for files written before the ones that name them (the side files of an
-    // index), which the listing, taken after those were seen, holds.
-    std::optional<QString> findListed(const QString &name);
-
     // The file found for the name, or the path it would have.
     QString resolve(const QString &name) { return find(name).value_or(pathOf(name)); }
-    QString resolveListed(const QString &name) { return findListed(name).value_or(pathOf(name)); }
 
 private:
     QString m_folder;

@@ -132,16 +132,15 @@ void IndexValidator::locateCompanions(const QString &Arquivo)
         document = documents.find(base + QStringLiteral(".p7s"));
     s.vArquivoPDF = document.value_or(documents.resolve(base + QStringLiteral(".pdf")));
 
-    // The office writes side files before their index, so the index folder's listing, taken
-    // in the pass that found the index, holds them; absent ones cost no look at the disk.
+    // Looked up now, not in the pass's first listing: a side file may come after its index.
     FolderFiles beside(index.path(), &m_listings);
-    s.vArquivoSinter = beside.resolveListed(base
-                                            + (s.vVersaoXml.compare(QLatin1String("2.0")) >= 0
-                                                   ? QStringLiteral("_SINTER.json")
-                                                   : QStringLiteral(".json")));
-    s.vArquivoCPI = beside.resolveListed(base + QStringLiteral("_CPI.json"));
-    s.vArquivoCori = beside.resolveListed(base + QStringLiteral("_CORI.json"));
-    s.vArquivoMlri = beside.resolveListed(base + QStringLiteral("_MLRI.geojson"));
+    s.vArquivoSinter = beside.resolve(base
+                                      + (s.vVersaoXml.compare(QLatin1String("2.0")) >= 0
+                                             ? QStringLiteral("_SINTER.json")
+                                             : QStringLiteral(".json")));
+    s.vArquivoCPI = beside.resolve(base + QStringLiteral("_CPI.json"));
+    s.vArquivoCori = beside.resolve(base + QStringLiteral("_CORI.json"));
+    s.vArquivoMlri = beside.resolve(base + QStringLiteral("_MLRI.geojson"));
 }
 
 void IndexValidator::readSummaryNodes()

@@ -56,6 +56,23 @@ QStringList BatchFixture::filesIn(const QString &path) const
     return QDir(path).entryList(QDir::Files, QDir::Name);
 }
 
+std::vector<std::pair<QByteArray, QByteArray>> BatchFixture::packedSets() const
+{
+    std::vector<std::pair<QByteArray, QByteArray>> sets;
+    const QString preparados = values.vCaminhoPreparados;
+    for (const QString &zip : QDir(preparados).entryList({QStringLiteral("*.zip")})) {
+        std::pair<QByteArray, QByteArray> set;
+        for (const auto &[name, content] : zipEntries(preparados + u'/' + zip)) {
+            if (name.endsWith(QStringLiteral(".xml")))
+                set.first = content;
+            else if (name.endsWith(QStringLiteral(".pdf")))
+                set.second = content;
+        }
+        sets.push_back(set);
+    }
+    return sets;
+}
+
 QString BatchFixture::historyOf(const QString &fileName) const
 {
     const std::optional<HistoryRecord> record = store.history().findVisible(fileName);

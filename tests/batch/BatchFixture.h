@@ -12,6 +12,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tramora::test {
 
@@ -34,6 +36,9 @@ public:
     // The names of the files of one of the workspace folders.
     QStringList filesIn(const QString &path) const;
     QString historyOf(const QString &fileName) const;
+
+    // The index and document each package in Preparados carries.
+    std::vector<std::pair<QByteArray, QByteArray>> packedSets() const;
 
     // A package's entries, name to content; also fails the test if an entry is not Deflate.
     static std::map<QString, QByteArray> zipEntries(const QString &path);

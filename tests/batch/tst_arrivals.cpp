@@ -1,8 +1,12 @@
 #include "BatchFixture.h"
 #include "IndexFixture.h"
+#include "ScratchVolume.h"
 
 #include "batch/BatchMessages.h"
 #include "batch/FileOperations.h"
+#include "batch/FileSettling.h"
+#include "common/FileStamp.h"
+#include "store/History.h"
 #include "store/SqlConnection.h"
 
 #include <QDir>
@@ -43,27 +47,9 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The index and document each package in Preparados carries.
-std::vector<std::pair<QByteArray, QByteArray>> packedSets(const BatchFixture &f)
-{
-    std::vector<std::pair<QByteArray, QByteArray>> sets;
-    const QString preparados = f.values.vCaminhoPreparados;
-    for (const QString &zip : QDir(preparados).entryList({QStringLiteral("*.zip")})) {
-        std::pair<QByteArray, QByteArray> set;
-        for (const auto &[name, content] : BatchFixture::zipEntries(preparados + u'/' + zip)) {
-            if (name.endsWith(QStringLiteral(".xml")))
-                set.first = content;
-            else if (name.endsWith(QStringLiteral(".pdf")))
-                set.second = content;
-        }
-        sets.push_back(set);
-    }
-    return sets;
-}
-
 bool packed(const BatchFixture &f, const QByteArray &index, const QByteArray &document)
 {
-    for (const auto &set : packedSets(f)) {
+    for (const auto &set : f.packedSets()) {
         if (set.first == index)
             return set.second == document;
     }
@@ -122,7 +108,12 @@ private slots:
     void oddFilesAreReportedOnceAndLeftAlone();
     void hostileIndexesAreRefusedWithoutFreezing();
     void closedRecusadoKeepsTheSetWhole();
+    void fullDiskUnderDataSpeaksPortuguese_data();
     void fullDiskUnderDataSpeaksPortuguese();
+    void fullTempDiskIsSaidOnceAndOvercome();
+    void settlingTrustsOnlyThisComputersClock();
+    void sideFileWrittenAfterTheListingTravels();
+    void indexBackAfterLeavingItsWaitWaitsAgain();
 
 private:
     static void realTimings(BatchFixture &f)
@@ -331,23 +322,24 @@ void ArrivalsTest::closedRecusadoKeepsTheSetWhole()
     QVERIFY(f.run->notice().isEmpty());
 }
 
+void ArrivalsTest::fullDiskUnderDataSpeaksPortuguese_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("by hand: one box") << false;
+    // Unattended, nobody clicks: the window says it, and the run goes on by itself.
+    QTest::newRow("automatic: no box") << true;
+}
+
 void ArrivalsTest::fullDiskUnderDataSpeaksPortuguese()
 {
+    QFETCH(bool, automatic);
     // A small file system of its own for Data, where this machine lets a test mount one.
     QTemporaryDir workspace;
     const QString data = workspace.filePath(QStringLiteral("Data"));
     QVERIFY(QDir().mkpath(data));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=4m"), QStringLiteral("tmpfs"), data});
-    if (!mount.waitForFinished() || mount.exitCode() != 0)
+    const test::ScratchVolume volume(4 << 20, data);
+    if (!volume.isValid())
         QSKIP("this machine does not let a test mount a small file system");
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path}); }
-    } unmount{data};
 
     test::RecordingMessageBoxes messages;
     test::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(12, 0)));
@@ -361,12 +353,14 @@ void ArrivalsTest::fullDiskUnderDataSpeaksPortuguese()
     parametros.Cns = QStringLiteral("123456");
     parametros.CaminhoXml = workspace.filePath(QStringLiteral("XML"));
     parametros.CaminhoPdf = workspace.filePath(QStringLiteral("PDF"));
+    parametros.Processo = automatic;
     store.postParametros(parametros);
     QDir().mkpath(*parametros.CaminhoXml);
     QDir().mkpath(*parametros.CaminhoPdf);
     ValidationRun run(store, startup.values(), clock, messages);
     run.setSettlingTime(0);
     run.setDocumentWait(0);
+    run.setFirstFailurePause(300);
 
     // Fill the disk, then drop a set whose refusal must be written.
     QFile filler(data + QStringLiteral("/filler"));
@@ -380,13 +374,136 @@ void ArrivalsTest::fullDiskUnderDataSpeaksPortuguese()
     for (int tick = 0; tick < 3; ++tick)
         run.TimerValidaArquivosTimer();
 
-    QCOMPARE(messages.texts(), QStringList{SqlConnection::diskFullText()});
     QCOMPARE(readFile(*parametros.CaminhoXml + QStringLiteral("/ato.xml")), refused);
+    if (automatic) {
+        QVERIFY(messages.shown().empty());
+        QCOMPARE(run.notice(), SqlConnection::diskFullText());
+    } else {
+        QCOMPARE(messages.texts(), QStringList{SqlConnection::diskFullText()});
+    }
 
     QVERIFY(QFile::remove(filler.fileName()));
+    QTest::qWait(automatic ? 400 : 0); // the run waits out its pause by itself
     run.TimerValidaArquivosTimer();
     QVERIFY(QDir(*parametros.CaminhoXml).isEmpty(QDir::Files));
     QVERIFY(QFile::exists(startup.values().vCaminhoRecusado + QStringLiteral("/ato.xml")));
+    QVERIFY(run.notice().isEmpty());
+    if (automatic) {
+        // Told in the history once it takes writes again.
+        QString told;
+        for (const HistoryRecord &record : store.history().visibleRecords())
+            told += record.Erro.value_or(QString());
+        QCOMPARE(told.count(SqlConnection::diskFullText()), 1);
+    }
+}
+
+void ArrivalsTest::fullTempDiskIsSaidOnceAndOvercome()
+{
+    BatchFixture f;
+    const test::ScratchVolume temp(8 << 20, f.values.vCaminhoTemp);
+    if (!temp.isValid())
+        QSKIP("this machine does not let a test mount a small file system");
+    // In a folder of its own: a file in Temp itself would be taken for a stray and moved.
+    const QString space = temp.filePath(QStringLiteral("space"));
+    QVERIFY(QDir().mkpath(space));
+    QVERIFY(test::fillVolume(space, 512 * 1024));
+    const QByteArray index = act({QStringLiteral("NumeroAto=1")});
+    const QByteArray document = BatchFixture::documentOfSize(2 << 20);
+    append(f.xmlFolder() + QStringLiteral("/ato.xml"), index);
+    append(f.pdfFolder() + QStringLiteral("/ato.pdf"), document);
+
+    for (int tick = 0; tick < 4; ++tick)
+        f.run->TimerValidaArquivosTimer();
+    // Nothing the office wrote is lost, zeroed or refused; the disk is named, once.
+    QCOMPARE(readFile(f.xmlFolder() + QStringLiteral("/ato.xml")), index);
+    QCOMPARE(readFile(f.pdfFolder() + QStringLiteral("/ato.pdf")), document);
+    QVERIFY(f.filesIn(f.values.vCaminhoRecusado).isEmpty());
+    QVERIFY(f.messages.shown().empty());
+    QVERIFY(!f.historyOf(QStringLiteral("ato.xml")).contains(QStringLiteral("bloqueio")));
+    QString told;
+    for (const HistoryRecord &record : f.store.history().visibleRecords())
+        told += record.Erro.value_or(QString());
+    QCOMPARE(told.count(QStringLiteral("está cheio")), 1);
+    QVERIFY(f.run->notice().contains(QStringLiteral("está cheio")));
+
+    QVERIFY(QFile::remove(space + QStringLiteral("/filler")));
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(packed(f, index, document));
+    QVERIFY(f.run->notice().isEmpty());
+}
+
+void ArrivalsTest::settlingTrustsOnlyThisComputersClock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ato.pdf"));
+    append(path, "first half");
+    // Written on a share whose clock is an hour behind: its times say "long ago".
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    file.close();
+
+    FileSettling settling(300);
+    QVERIFY(!settling.isSettled(path));
+    QTest::qWait(200);
+    append(path, " and the rest");
+    QTest::qWait(200);
+    QVERIFY(!settling.isSettled(path));
+    QTest::qWait(350);
+    const std::optional<FileStamp> stamp = settling.settledStamp(path);
+    QVERIFY(stamp);
+    QCOMPARE(stamp->size, qint64(strlen("first half and the rest")));
+}
+
+void ArrivalsTest::sideFileWrittenAfterTheListingTravels()
+{
+    BatchFixture f;
+    f.drop(QStringLiteral("a"), QString::fromUtf8(act({QStringLiteral("NumeroAto=1")})));
+    f.drop(QStringLiteral("b"), QString::fromUtf8(act({QStringLiteral("NumeroAto=2")})));
+    // Written while the pass that listed the folder judges another set.
+    connect(f.run.get(), &ValidationRun::setJudged, this, [&](const QString &Arquivo, bool) {
+        if (Arquivo == QLatin1String("a.xml"))
+            append(f.xmlFolder() + QStringLiteral("/b_CORI.json"), "{\"cori\": 1}");
+    });
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
+    bool carried = false;
+    const QString preparados = f.values.vCaminhoPreparados;
+    for (const QString &zip : QDir(preparados).entryList({QStringLiteral("*.zip")})) {
+        for (const auto &[name, content] : BatchFixture::zipEntries(preparados + u'/' + zip))
+            carried = carried
+                || (name.endsWith(QStringLiteral("_CORI.json")) && content == "{\"cori\": 1}");
+    }
+    QVERIFY(carried);
+}
+
+void ArrivalsTest::indexBackAfterLeavingItsWaitWaitsAgain()
+{
+    BatchFixture f;
+    f.run->setDocumentWait(400);
+    QStringList deedFields = IndexFixture::actOfService(2);
+    deedFields << QStringLiteral("NumeroAto=3");
+    const QByteArray deed = act(deedFields);
+    const QString index = f.xmlFolder() + QStringLiteral("/deed.xml");
+    append(index, deed);
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(QFile::exists(index));
+
+    // The office takes it back, and drops it again well after the wait would have ended.
+    const QString away = f.folder.filePath(QStringLiteral("deed.xml"));
+    QVERIFY(QFile::rename(index, away));
+    f.run->TimerValidaArquivosTimer();
+    QTest::qWait(500);
+    QVERIFY(QFile::rename(away, index));
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(QFile::exists(index));
+    QVERIFY(f.filesIn(f.values.vCaminhoRecusado).isEmpty());
+
+    QTest::qWait(450);
+    f.run->TimerValidaArquivosTimer();
+    QVERIFY(!QFile::exists(index));
+    QCOMPARE(f.filesIn(f.values.vCaminhoRecusado), QStringList{QStringLiteral("deed.xml")});
 }
 
 QTEST_GUILESS_MAIN(ArrivalsTest)

@@ -184,8 +184,12 @@ void PackingRecoveryTest::failedCompactionReturnsMembers()
     const WorkspaceFolders folders{f.values.vCaminhoTemp, f.values.vCaminhoPreparados,
                                    f.values.vCaminhoRecusado};
 
-    const PackingOutcome outcome
-        = packFileSet(plan, present, QStringLiteral("3.0"), QStringLiteral("ato.xml"), folders);
+    JudgedStamps judged;
+    for (const QString &member : {present.index, present.document})
+        judged.record(member, *fileStampOf(member));
+
+    const PackingOutcome outcome = packFileSet(plan, present, judged, QStringLiteral("3.0"),
+                                               QStringLiteral("ato.xml"), folders);
     QVERIFY(!outcome.packed);
     QVERIFY(outcome.notes.empty());
     QCOMPARE(readFile(present.index), QByteArray("index"));

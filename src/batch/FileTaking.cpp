@@ -1,0 +1,229 @@
+#include "batch/FileTaking.h"
+
+#include "common/DurableFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace tramora {
+
+namespace {
+
+const QString asideSuffix = QStringLiteral(".tramora");
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+QString inFolder(const QString &folder, const QString &path)
+{
+    return folder + QLatin1Char('/') + QFileInfo(path).fileName();
+}
+
+// Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
+QString partialNameFor(const QString &target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = target + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return name;
+}
+
+// A verified copy under a partial name in target's folder; empty when it failed.
+QString copyBeside(const QString &file, const QString &target)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString partial = partialNameFor(target);
+        if (copyVerified(file, partial))
+            return partial;
+        if (!QFileInfo::exists(partial))
+            break; // the copy itself failed, not the name
+    }
+    return {};
+}
+
+bool sameContent(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!a.atEnd()) {
+        if (a.read(chunk) != b.read(chunk))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool moveReplacing(const QString &file, const QString &target)
+{
+    switch (renameReplacing(file, target)) {
+    case RenameResult::Done:
+        return true;
+    case RenameResult::OtherVolume:
+        break;
+    default:
+        return false;
+    }
+    const QString partial = copyBeside(file, target);
+    if (partial.isEmpty())
+        return false;
+    if (renameReplacing(partial, target) != RenameResult::Done || !syncFolder(folderOf(target))) {
+        QFile::remove(partial);
+        return false;
+    }
+    return QFile::remove(file);
+}
+
+namespace {
+
+enum class Placed { Done, Occupied, Failed };
+
+// Moves file to target unless a file already stands there.
+Placed placeWithoutReplacing(const QString &file, const QString &target)
+{
+    switch (renameWithoutReplacing(file, target)) {
+    case RenameResult::Done:
+        return Placed::Done;
+    case RenameResult::Occupied:
+        return Placed::Occupied;
+    case RenameResult::OtherVolume:
+        break;
+    case RenameResult::Failed:
+        return Placed::Failed;
+    }
+    const QString partial = copyBeside(file, target);
+    if (partial.isEmpty())
+        return Placed::Failed;
+    const RenameResult placed = renameWithoutReplacing(partial, target);
+    if (placed != RenameResult::Done || !syncFolder(folderOf(target))) {
+        QFile::remove(partial);
+        return placed == RenameResult::Occupied ? Placed::Occupied : Placed::Failed;
+    }
+    QFile::remove(file);
+    return Placed::Done;
+}
+
+QString notReturnedMessage()
+{
+    return QStringLiteral("O arquivo não pôde voltar para a pasta de origem depois de uma falha "
+                          "ao preparar o pacote e foi movido para a pasta Recusado. Verifique !");
+}
+
+QString occupiedMessage()
+{
+    return QStringLiteral("O arquivo não pôde voltar para a pasta de origem depois de uma falha "
+                          "ao preparar o pacote, porque lá já existe outro arquivo com o mesmo "
+                          "nome; esta versão foi movida para a pasta Recusado. Verifique !");
+}
+
+} // namespace
+
+void JudgedStamps::record(const QString &path, const FileStamp &stamp)
+{
+    m_stamps[QDir::cleanPath(path)] = stamp;
+}
+
+std::optional<FileStamp> JudgedStamps::of(const QString &path) const
+{
+    const auto found = m_stamps.find(QDir::cleanPath(path));
+    if (found == m_stamps.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool sameVersion(const FileStamp &first, const FileStamp &second)
+{
+    return first.device == second.device && first.inode == second.inode && first.size == second.size
+        && first.modifiedNs == second.modifiedNs && first.regular == second.regular;
+}
+
+QString asidePath(const QString &path)
+{
+    return path + asideSuffix;
+}
+
+bool isAsideName(const QString &name)
+{
+    return name.size() > asideSuffix.size() && name.endsWith(asideSuffix);
+}
+
+QString originalOfAside(const QString &aside)
+{
+    return aside.chopped(asideSuffix.size());
+}
+
+Taken takeJudgedFile(const QString &file, const std::optional<FileStamp> &judged,
+                     const QString &target, const QString &recusado,
+                     std::vector<RecoveryNote> &notes)
+{
+    if (!judged)
+        return Taken::Changed;
+    const QString aside = asidePath(file);
+    switch (renameWithoutReplacing(file, aside)) {
+    case RenameResult::Done:
+        break;
+    case RenameResult::Occupied:
+        return Taken::Failed; // a killed take's file; returned at the next start
+    default:
+        return QFileInfo::exists(file) ? Taken::Failed : Taken::Changed;
+    }
+    const std::optional<FileStamp> now = fileStampOf(aside);
+    if (!now || !sameVersion(*now, *judged)) {
+        returnFile(aside, file, recusado, notes);
+        return Taken::Changed;
+    }
+    if (moveReplacing(aside, target))
+        return Taken::Moved;
+    returnFile(aside, file, recusado, notes);
+    return Taken::Failed;
+}
+
+void returnFile(const QString &file, const QString &original, const QString &recusado,
+                std::vector<RecoveryNote> &notes)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    const QString name = QFileInfo(original).fileName();
+    switch (placeWithoutReplacing(file, original)) {
+    case Placed::Done:
+        return;
+    case Placed::Occupied:
+        // A copy across volumes interrupted after its target was complete leaves both.
+        if (sameContent(file, original)) {
+            QFile::remove(file);
+            return;
+        }
+        if (moveReplacing(file, inFolder(recusado, original)))
+            notes.push_back({name, occupiedMessage()});
+        return;
+    case Placed::Failed:
+        if (moveReplacing(file, inFolder(recusado, original)))
+            notes.push_back({name, notReturnedMessage()});
+        return;
+    }
+}
+
+std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString &recusado)
+{
+    std::vector<RecoveryNote> notes;
+    if (folder.isEmpty())
+        return notes;
+    const QDir dir(folder);
+    const QStringList asides = dir.entryList({QLatin1Char('*') + asideSuffix},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : asides) {
+        const QString aside = dir.filePath(name);
+        returnFile(aside, originalOfAside(aside), recusado, notes);
+    }
+    return notes;
+}
+
+} // namespace tramora

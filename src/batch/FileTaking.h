@@ -1,0 +1,66 @@
+#pragma once
+
+#include "batch/RecoveryNote.h"
+#include "common/FileStamp.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tramora {
+
+// The stamps of a set's files as they were when the set was found settled, by path: what
+// was judged. A file written again since is another version, never taken for this one.
+class JudgedStamps final
+{
+public:
+    void clear() { m_stamps.clear(); }
+    void record(const QString &path, const FileStamp &stamp);
+    std::optional<FileStamp> of(const QString &path) const;
+
+private:
+    std::map<QString, FileStamp> m_stamps;
+};
+
+// Whether two stamps are one version of one file. The change time is left out: renaming a
+// file moves it.
+bool sameVersion(const FileStamp &first, const FileStamp &second);
+
+// The name a file of a drop folder takes beside itself while it is being taken: from that
+// instant the office may write a new version under the old name without touching this one.
+QString asidePath(const QString &path);
+bool isAsideName(const QString &name);
+QString originalOfAside(const QString &aside);
+
+enum class Taken {
+    Moved, // the judged version stands at the target; nothing of it is left where it was
+    Changed, // the file is gone or is not the version judged; it stays where it was
+    Failed, // it could not reach the target (a closed folder, a full disk); it stays
+};
+
+// Takes the judged version of a dropped file to target (replacing what target holds), also
+// onto another file system, without ever deleting a version the office wrote under the same
+// name meanwhile. A copy across file systems is verified and on the disk before the original
+// goes. Should a version the office wrote meanwhile be unable to return under its name, it
+// goes to recusado under its own name, with a note.
+Taken takeJudgedFile(const QString &file, const std::optional<FileStamp> &judged,
+                     const QString &target, const QString &recusado,
+                     std::vector<RecoveryNote> &notes);
+
+// Puts a file of this program's (a working copy, a refused member, a file set aside) back
+// under original in a drop folder, never replacing a file there: when the office has written
+// another version under that name, an identical copy is dropped and a different one goes to
+// recusado with a note. Nothing is ever deleted unless an identical copy stands at original.
+void returnFile(const QString &file, const QString &original, const QString &recusado,
+                std::vector<RecoveryNote> &notes);
+
+// Moves file to target, replacing it; across file systems through a verified copy that is
+// on the disk before file is removed. For this program's own files, which nobody rewrites.
+bool moveReplacing(const QString &file, const QString &target);
+
+// Returns to their names the files a killed take left set aside in a drop folder.
+std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString &recusado);
+
+} // namespace tramora
