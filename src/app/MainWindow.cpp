@@ -190,10 +190,11 @@ StartupSequence::Outcome MainWindow::FormShow()
     const QDate today = m_services.clock->now().date();
     if (CONECTADO()) {
         values.appVersion = applicationVersion();
+        const Parametros &parametros = m_startup.dataModule().parametros();
         if (m_services.serviceStatus
-            && m_services.serviceStatus->checkAtStart(
-                   m_startup.dataModule().parametros().Cns.value_or(QString()), values.appVersion,
-                   values.lVersion)
+            && m_services.serviceStatus->checkAtStart(parametros.Cns.value_or(QString()),
+                                                      values.appVersion, parametros.Processo,
+                                                      values.lVersion)
                 == ServiceVerdict::EndApplication)
             return StartupSequence::Outcome::Quit;
 

@@ -11,6 +11,8 @@
 #include "common/Clock.h"
 #include "common/TerminationSignals.h"
 #include "update/CentralServiceStatus.h"
+#include "update/ProgramRestart.h"
+#include "update/VersionProbe.h"
 #include "workspace/ComputerNames.h"
 #include "workspace/Startup.h"
 #include "workspace/WorkspaceLock.h"
@@ -20,10 +22,12 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
+namespace {
 
+// The whole life of the window. restartProgram is set when the program was updated unattended
+// and its successor is to be started.
+int runApplication(QApplication &application, QString &restartProgram)
+{
     // The toolkit's own dialog texts (buttons of the file and folder dialogs) in Portuguese.
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
@@ -33,6 +37,7 @@ int main(int argc, char *argv[])
     tramora::SystemClock clock;
     tramora::WidgetMessageBoxes messages;
     const QString folder = QCoreApplication::applicationDirPath();
+    const QString executable = QCoreApplication::applicationFilePath();
 
     // Before anything of the workspace is touched: a second program would move the same files.
     tramora::WorkspaceLock lock(folder);
@@ -41,15 +46,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    tramora::StartupSequence startup(tramora::StartupEnvironment{folder, tramora::NomeComputador()},
-                                     messages, clock);
+    tramora::StartupSequence startup(
+        tramora::StartupEnvironment{.applicationFolder = folder,
+                                    .computerName = tramora::NomeComputador(),
+                                    .executablePath = executable},
+        messages, clock);
     startup.createDataModule();
 
     const tramora::CentralEndpoints central = tramora::CentralEndpoints::compiledDefaults();
     tramora::SystemConnectionProbe connection(central.ftpHost);
     tramora::CentralServiceStatus serviceStatus(
-        tramora::CentralServiceSettings::forExecutable(QCoreApplication::applicationFilePath()),
-        messages);
+        tramora::CentralServiceSettings::forExecutable(executable), messages,
+        &startup.dataModule().history());
     tramora::CnsDialogPrompt cnsPrompt;
     tramora::QtFolderDialog folders; // outlives the window, whose settings tab asks it
     tramora::WidgetSaveFileDialog saveDialog;
@@ -84,5 +92,27 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &tramora::MainWindow::quitRequested, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
-    return application.exec();
+    const int code = application.exec();
+    if (serviceStatus.restartRequested())
+        restartProgram = executable;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Asked by an update before it lets this program replace the running one: nothing but the
+    // version, no window, no workspace.
+    if (tramora::asksForVersion(argc, argv))
+        return tramora::printVersion();
+
+    QApplication application(argc, argv);
+    QString restartProgram;
+    const int code = runApplication(application, restartProgram);
+    // The workspace is let go by now (store closed, lock released), so the new program can
+    // take it.
+    if (!restartProgram.isEmpty())
+        tramora::startInPlace(restartProgram);
+    return code;
 }

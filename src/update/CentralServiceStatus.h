@@ -5,6 +5,7 @@
 
 namespace tramora {
 
+class History;
 class MessageBoxes;
 class ServiceMessageWindow;
 
@@ -13,12 +14,15 @@ struct CentralServiceSettings
 {
     QString executablePath;
     QString extraCaFile;
+    // Remembers the version last swapped in (UpdateJournal).
+    QString journalFile;
     HttpsLimits questionLimits;
     HttpsLimits downloadLimits = VersionUpdateSettings().downloadLimits;
     int downloadPauseMs = 1000;
+    int versionProbeTimeoutMs = VersionUpdateSettings().versionProbeTimeoutMs;
 
     // The program at executablePath, trusting the workspace's "Data/CentralCA.pem" beside
-    // the system's authorities.
+    // the system's authorities, with its journal in Data.
     static CentralServiceSettings forExecutable(const QString &executablePath);
 };
 
@@ -27,13 +31,20 @@ struct CentralServiceSettings
 class CentralServiceStatus final : public ServiceStatus
 {
 public:
-    CentralServiceStatus(CentralServiceSettings settings, MessageBoxes &messages);
+    // Notices of automatic mode, and those that must not come back as a box at every start,
+    // go to history; without one they are shown as boxes.
+    CentralServiceStatus(CentralServiceSettings settings, MessageBoxes &messages,
+                         History *history = nullptr);
 
     // Without a window the codes and the progress have no visible effect.
     void setMessageWindow(ServiceMessageWindow *window) { m_window = window; }
 
-    ServiceVerdict checkAtStart(const QString &Cns, const QString &appVersion,
+    ServiceVerdict checkAtStart(const QString &Cns, const QString &appVersion, bool Processo,
                                 QString &lVersion) override;
+
+    // True when the start ended on a new program swapped in while in automatic mode: it is to
+    // be started (startInPlace) once this one has let go of the workspace.
+    bool restartRequested() const { return m_restartRequested; }
 
     // The download's progress handlers.
     void oWebWorkBegin(qint64 expected);
@@ -41,13 +52,19 @@ public:
     void oWebWorkEnd();
 
 private:
+    // False when the start is to end.
+    bool updateTo(TVersionUpdate &update, const QString &appVersion, const QString &lVersion,
+                  bool Processo);
+    void note(const QString &text);
     void showNotice(const QString &code, const QString &message, const QString &local,
                     const QString &web);
 
     CentralServiceSettings m_settings;
     MessageBoxes &m_messages;
+    History *m_history = nullptr;
     ServiceMessageWindow *m_window = nullptr;
     qint64 m_maximum = 0;
+    bool m_restartRequested = false;
 };
 
 } // namespace tramora

@@ -1,10 +1,13 @@
 #include "update/ExecutableSwap.h"
 
-#include <QDir>
+#include "common/DurableFiles.h"
+#include "workspace/ProgramFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <elf.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -33,21 +36,63 @@ unsigned readHalf(const ElfStart &start, std::size_t at)
     return unsigned(start[at]) | (unsigned(start[at + 1]) << 8);
 }
 
+template<typename Header>
+bool readHeader(QFile &file, qint64 at, Header &header)
+{
+    return file.seek(at)
+        && file.read(reinterpret_cast<char *>(&header), sizeof header)
+        == static_cast<qint64>(sizeof header);
+}
+
+// Every segment and section the file declares lies inside it, so that a file cut short is
+// caught even where the cut took only what is never loaded. Read with the running program's
+// layout, which the caller has found the file to share.
+bool holdsAllItDeclares(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 size = static_cast<quint64>(file.size());
+    const auto inside = [size](quint64 offset, quint64 length) {
+        return offset <= size && length <= size - offset;
+    };
+
+    ElfW(Ehdr) elf{};
+    if (!readHeader(file, 0, elf) || elf.e_phentsize != sizeof(ElfW(Phdr))
+        || !inside(elf.e_phoff, quint64(elf.e_phnum) * sizeof(ElfW(Phdr))))
+        return false;
+    for (quint64 i = 0; i < elf.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        if (!readHeader(file, static_cast<qint64>(elf.e_phoff + i * sizeof segment), segment)
+            || !inside(segment.p_offset, segment.p_filesz))
+            return false;
+    }
+
+    if (elf.e_shoff == 0)
+        return true;
+    ElfW(Shdr) first{};
+    if (elf.e_shentsize != sizeof(ElfW(Shdr))
+        || !readHeader(file, static_cast<qint64>(elf.e_shoff), first))
+        return false;
+    // Past SHN_LORESERVE sections the count stands in the first section's size.
+    const quint64 count = elf.e_shnum != 0 ? elf.e_shnum : first.sh_size;
+    if (!inside(elf.e_shoff, count * sizeof(ElfW(Shdr))))
+        return false;
+    for (quint64 i = 0; i < count; ++i) {
+        ElfW(Shdr) section{};
+        if (!readHeader(file, static_cast<qint64>(elf.e_shoff + i * sizeof section), section)
+            || (section.sh_type != SHT_NOBITS && !inside(section.sh_offset, section.sh_size)))
+            return false;
+    }
+    return true;
+}
+
 std::filesystem::path fsPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 } // namespace
-
-QString withExtension(const QString &path, const QString &extension)
-{
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return info.dir().filePath(base + extension);
-}
 
 bool isExecutableOfThisPlatform(const QString &path)
 {
@@ -59,7 +104,8 @@ bool isExecutableOfThisPlatform(const QString &path)
         return false;
     const unsigned type = readHalf(candidate, 16);
     return candidate[EI_CLASS] == running[EI_CLASS] && candidate[EI_DATA] == running[EI_DATA]
-        && (type == ET_EXEC || type == ET_DYN) && readHalf(candidate, 18) == readHalf(running, 18);
+        && (type == ET_EXEC || type == ET_DYN) && readHalf(candidate, 18) == readHalf(running, 18)
+        && holdsAllItDeclares(path);
 }
 
 bool swapInExecutable(const QString &downloaded, const QString &executable)
@@ -67,7 +113,8 @@ bool swapInExecutable(const QString &downloaded, const QString &executable)
     namespace fs = std::filesystem;
     const fs::path program = fsPath(executable);
     const fs::path fresh = fsPath(downloaded);
-    const fs::path old = fsPath(withExtension(executable, QStringLiteral(".old")));
+    const fs::path old = fsPath(previousProgramPath(executable));
+    const QString folder = QFileInfo(executable).path();
     std::error_code failure;
 
     const fs::perms permissions = fs::status(program, failure).permissions();
@@ -92,12 +139,20 @@ bool swapInExecutable(const QString &downloaded, const QString &executable)
             return false;
         }
     }
+    // The new program's bytes, then the names, reach the disk before the rename points the
+    // executable's name at them: a power cut must not leave a name without its content.
+    if (!syncFile(downloaded) || !syncFolder(folder)) {
+        std::error_code ignored;
+        fs::remove(old, ignored);
+        return false;
+    }
     fs::rename(fresh, program, failure);
     if (failure) {
         std::error_code ignored;
         fs::remove(old, ignored);
         return false;
     }
+    syncFolder(folder);
     return true;
 }
 

@@ -15,9 +15,10 @@ public:
     virtual ~ServiceStatus() = default;
 
     // lVersion receives the published version, empty when it is unknown. The message window
-    // has told the user why when the verdict ends the application.
+    // has told the user why when the verdict ends the application. In automatic mode
+    // (Processo) nobody may be there to answer a box.
     virtual ServiceVerdict checkAtStart(const QString &Cns, const QString &appVersion,
-                                        QString &lVersion)
+                                        bool Processo, QString &lVersion)
         = 0;
 };
 
@@ -26,7 +27,7 @@ public:
 class NoServiceStatus final : public ServiceStatus
 {
 public:
-    ServiceVerdict checkAtStart(const QString &, const QString &appVersion,
+    ServiceVerdict checkAtStart(const QString &, const QString &appVersion, bool,
                                 QString &lVersion) override
     {
         lVersion = appVersion;

@@ -4,7 +4,10 @@
 #include "common/MessageBoxes.h"
 #include "update/ExecutableSwap.h"
 #include "update/TVersionInfo.h"
+#include "update/VersionProbe.h"
+#include "workspace/ProgramFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -23,13 +26,20 @@ QString decodeAnswer(const QByteArray &body)
     return QString::fromLatin1(body);
 }
 
-// Used only when it is whole and runs here: a cut or a wrong file must not replace the
-// program the office starts.
+// Whole as announced and a program of this machine: only such a file is worth starting.
 bool isWholeExecutable(const HttpsReply &reply, const QString &path)
 {
     return reply.transferred && reply.status == 200 && reply.received > 0
         && (reply.announcedLength < 0 || reply.received == reply.announcedLength)
         && QFileInfo(path).size() == reply.received && isExecutableOfThisPlatform(path);
+}
+
+QString folderNotWritableMessage(const QString &folder, const QString &version)
+{
+    return QStringLiteral("Não foi possível atualizar o aplicativo de envio para a versão ")
+        + version + QStringLiteral(": o Tramora não tem permissão para gravar na pasta \"")
+        + QDir::toNativeSeparators(folder)
+        + QStringLiteral("\". Libere a gravação nesta pasta ou procure o suporte.");
 }
 
 } // namespace
@@ -41,11 +51,6 @@ TVersionUpdate::TVersionUpdate(VersionUpdateSettings settings, MessageBoxes &mes
     , m_downloadProgress(std::move(downloadProgress))
     , m_client(m_settings.extraCaFile)
 { }
-
-QString TVersionUpdate::downloadFailed()
-{
-    return QStringLiteral("ERRO");
-}
 
 QString TVersionUpdate::GetUpdateURL(const QString &executable)
 {
@@ -77,33 +82,42 @@ void TVersionUpdate::CheckUpdates(const QString &executable, bool aBarraApp, QSt
         answer = decodeAnswer(reply.body);
 }
 
-QString TVersionUpdate::Download(const QString &executable)
+TVersionUpdate::DownloadResult TVersionUpdate::Download(const QString &executable,
+                                                        const QString &publishedVersion)
 {
-    const QString fileName = QFileInfo(executable).fileName();
-    const QString target = withExtension(executable, QStringLiteral(".new"));
+    const QFileInfo program(executable);
+    const QString fileName = program.fileName();
+    const QString target = downloadedProgramPath(executable);
     const QString base = GetUpdateURL(executable);
     bool swapped = false;
-    {
+    if (!base.isEmpty()) {
         QFile file(target);
-        if (!base.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            waitWithEventsFlowing(m_settings.downloadPauseMs);
-            const HttpsReply reply
-                = m_client.get((base + QStringLiteral("/atualizacao/") + fileName).toUtf8(),
-                               m_settings.downloadLimits, &file, m_downloadProgress);
-            waitWithEventsFlowing(m_settings.downloadPauseMs);
-            file.close();
-            swapped = isWholeExecutable(reply, target) && swapInExecutable(target, executable);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_messages.error(folderNotWritableMessage(program.path(), publishedVersion.trimmed()));
+            return DownloadResult::FolderNotWritable;
         }
+        waitWithEventsFlowing(m_settings.downloadPauseMs);
+        const HttpsReply reply
+            = m_client.get((base + QStringLiteral("/atualizacao/") + fileName).toUtf8(),
+                           m_settings.downloadLimits, &file, m_downloadProgress);
+        waitWithEventsFlowing(m_settings.downloadPauseMs);
+        file.close();
+        // Started before it replaces anything: a cut or a wrong program fails here, not at
+        // the office's next start.
+        swapped = isWholeExecutable(reply, target)
+            && QFile::setPermissions(target, QFile::permissions(executable))
+            && printsVersion(target, publishedVersion, m_settings.versionProbeTimeoutMs)
+            && swapInExecutable(target, executable);
     }
     if (swapped)
-        return executable;
+        return DownloadResult::Swapped;
 
     QFile::remove(target);
     QString published;
     CheckUpdates(executable, false, published, false);
     m_messages.information(QStringLiteral("Erro ao fazer o download do novo Aplicativo: ")
                            + fileName + QStringLiteral(" Versão: ") + published);
-    return downloadFailed();
+    return DownloadResult::Failed;
 }
 
 } // namespace tramora

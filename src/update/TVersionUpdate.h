@@ -18,6 +18,8 @@ struct VersionUpdateSettings
     HttpsLimits downloadLimits{3000, 30 * 60 * 1000, 30};
     // The pauses around the download, in which the message window is drawn.
     int downloadPauseMs = 1000;
+    // How long a downloaded program may take to print its version.
+    int versionProbeTimeoutMs = 30000;
 };
 
 // The questions put to the central's HTTPS service and the download of a new executable.
@@ -33,11 +35,19 @@ public:
     // otherwise the current-version question. The answer is the body as it arrived; empty
     // when the request failed or no base address is known (then nothing is sent).
     void CheckUpdates(const QString &executable, bool aBarraApp, QString &answer, bool aManut);
-    // Downloads the published executable and swaps it in. The result is the path the new
-    // program now has, or "ERRO", after which nothing on disk has changed.
-    QString Download(const QString &executable);
+    enum class DownloadResult {
+        Swapped,
+        // Nothing was downloaded: the program's folder takes no new file. The user was told.
+        FolderNotWritable,
+        // The download failed or brought something else than publishedVersion of this
+        // program. The user was told.
+        Failed,
+    };
 
-    static QString downloadFailed();
+    // Downloads the published executable and swaps it in once it has shown, started with the
+    // version argument, that it is this program of publishedVersion. Unless it was swapped
+    // in, nothing on disk has changed.
+    DownloadResult Download(const QString &executable, const QString &publishedVersion);
 
 private:
     VersionUpdateSettings m_settings;

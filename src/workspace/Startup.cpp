@@ -5,6 +5,7 @@
 #include "store/DataLayerError.h"
 #include "workspace/AppVersion.h"
 #include "workspace/EmbeddedFiles.h"
+#include "workspace/ProgramFiles.h"
 #include "workspace/StandardVersions.h"
 #include "workspace/Workspace.h"
 
@@ -51,6 +52,8 @@ StartupSequence::Outcome StartupSequence::prepareWorkspace()
     }
 
     createWorkspaceFolders(m_values.vCaminhoDoExecutavel, m_values);
+    if (!m_environment.executablePath.isEmpty())
+        removeStaleDownload(m_environment.executablePath);
     m_values.vLimiteMaximoPaginaPDF = 0;
     m_values.appVersion = applicationVersion();
     setStandardVersionDates(m_values);

@@ -20,6 +20,8 @@ struct StartupEnvironment
     QString applicationFolder;
     QString computerName;
     NetworkPathCheck networkPathCheck = isNetworkPath;
+    // The running program; empty when no update can have left anything beside it.
+    QString executablePath = QString();
 };
 
 // The start-up steps that need no window, in the order the windows call them: the data
@@ -38,7 +40,8 @@ public:
 
     // The main window's creation, without the window: the LGPD list, the application folder,
     // the refusal of a network share (Quit), the parameters read again, the workspace
-    // folders, the page limit, the version and the embedded files.
+    // folders, a download left by an update broken off, the page limit, the version and the
+    // embedded files.
     Outcome prepareWorkspace();
 
     DataModule &dataModule() { return *m_dataModule; }

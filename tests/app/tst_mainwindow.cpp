@@ -39,11 +39,12 @@ namespace {
 class ScriptedServiceStatus final : public ServiceStatus
 {
 public:
-    ServiceVerdict checkAtStart(const QString &cns, const QString &appVersion,
+    ServiceVerdict checkAtStart(const QString &cns, const QString &appVersion, bool Processo,
                                 QString &lVersion) override
     {
         ++asked;
         askedCns = cns;
+        askedInAutomaticMode = Processo;
         lVersion = published.value_or(appVersion);
         return verdict;
     }
@@ -51,6 +52,7 @@ public:
     std::optional<QString> published; // none: the running version
     ServiceVerdict verdict = ServiceVerdict::Proceed;
     QString askedCns;
+    bool askedInAutomaticMode = false;
     int asked = 0;
 };
 
@@ -360,6 +362,8 @@ void TestMainWindow::formShowFollowsTheCentralAnswers()
              ends ? StartupSequence::Outcome::Quit : StartupSequence::Outcome::Proceed);
     QCOMPARE(fixture.status.asked, 1);
     QCOMPARE(fixture.status.askedCns, QStringLiteral("123456"));
+    // An update in automatic mode must not wait for a click.
+    QVERIFY(fixture.status.askedInAutomaticMode);
     QCOMPARE(fixture.sendPresses, ends ? 0 : 1);
     QVERIFY(fixture.startup->values().appVersion.startsWith(QLatin1String("3.0.")));
     if (!webVersionPanel.isEmpty())

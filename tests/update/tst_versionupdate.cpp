@@ -22,11 +22,13 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A small program of this machine, standing for the published new version.
+// The published new version: a small program that prints the version it is told to carry.
 QByteArray newProgram()
 {
-    return readAll(QStringLiteral("/usr/bin/true"));
+    return readAll(QStringLiteral(TRAMORA_UPDATE_CANDIDATE));
 }
+
+const QString published = QStringLiteral("3.0.2.2");
 
 // The folder of an office's installation, with its running program.
 struct Installation
@@ -64,6 +66,7 @@ struct Installation
         values.localVersion = QStringLiteral("3.0.2.1");
         values.extraCaFile = test::testAuthorityFile();
         values.downloadPauseMs = 0;
+        values.versionProbeTimeoutMs = 20000;
         return values;
     }
 };
@@ -87,9 +90,11 @@ class TestVersionUpdate final : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { qputenv("UPDATE_CANDIDATE_VERSION", published.toUtf8()); }
     void cleanup()
     {
         TVersionInfo::setEmbeddedInformation(EmbeddedVersionInformation::ofThisBuild());
+        qunsetenv("UPDATE_CANDIDATE_HANG");
     }
 
     void versionInformationOfTheExecutable_data();
@@ -280,7 +285,8 @@ void TestVersionUpdate::downloadSwapsInTheNewProgram()
     const QFile::Permissions permissions = QFile::permissions(installation.executable);
 
     TVersionUpdate update(installation.settings(), installation.messages);
-    QCOMPARE(update.Download(installation.executable), installation.executable);
+    QCOMPARE(update.Download(installation.executable, published),
+             TVersionUpdate::DownloadResult::Swapped);
     QCOMPARE(test::treeOf(installation.folder.path()),
              QStringList({QStringLiteral("tramora"), QStringLiteral("tramora.old")}));
     QCOMPARE(readAll(installation.executable), newProgram());
@@ -293,45 +299,65 @@ void TestVersionUpdate::downloadSwapsInTheNewProgram()
 void TestVersionUpdate::unusableDownloadChangesNothing_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QByteArray>("published"); // "-": nothing
+    QTest::addColumn<QByteArray>("program"); // "-": nothing
+    QTest::addColumn<QString>("version"); // the one the central publishes
     QTest::addColumn<bool>("oldIsFolder");
 
     QByteArray otherMachine = newProgram();
     otherMachine[18] = static_cast<char>(otherMachine[18] == char(EM_ARM) ? EM_X86_64 : EM_ARM);
     otherMachine[19] = 0;
+    const QByteArray program = newProgram();
 
-    QTest::newRow("not published") << QString() << QByteArray("-") << false;
-    QTest::newRow("cut short") << QStringLiteral("truncate") << newProgram() << false;
-    QTest::newRow("empty") << QString() << QByteArray() << false;
-    QTest::newRow("not a program")
-        << QStringLiteral("no-length") << QByteArray("<html>Bem-vindo</html>") << false;
-    QTest::newRow("program of another machine") << QString() << otherMachine << false;
-    QTest::newRow(".old cannot be made") << QString() << newProgram() << true;
+    QTest::newRow("not published") << QString() << QByteArray("-") << published << false;
+    QTest::newRow("cut short in transit")
+        << QStringLiteral("truncate") << program << published << false;
+    QTest::newRow("cut short, its length announced")
+        << QString() << program.left(program.size() / 2) << published << false;
+    QTest::newRow("empty") << QString() << QByteArray() << published << false;
+    QTest::newRow("not a program") << QStringLiteral("no-length")
+                                   << QByteArray("<html>Bem-vindo</html>") << published << false;
+    QTest::newRow("program of another machine") << QString() << otherMachine << published << false;
+    QTest::newRow("another program")
+        << QString() << readAll(QStringLiteral("/usr/bin/true")) << published << false;
+    QTest::newRow("this program, another version")
+        << QString() << program << QStringLiteral("3.0.2.3") << false;
+    QTest::newRow("never ends when asked its version")
+        << QString() << program << published << false;
+    QTest::newRow(".old cannot be made") << QString() << program << published << true;
 }
 
 void TestVersionUpdate::unusableDownloadChangesNothing()
 {
     QFETCH(QString, fault);
-    QFETCH(QByteArray, published);
+    QFETCH(QByteArray, program);
+    QFETCH(QString, version);
     QFETCH(bool, oldIsFolder);
 
     test::HttpsTestServer server(fault);
     QVERIFY(server.isRunning());
-    if (published != "-")
-        server.publish(QStringLiteral("tramora"), published);
-    server.publish(QStringLiteral("eOluEnvioVersao.txt"), "3.0.2.2");
+    if (program != "-")
+        server.publish(QStringLiteral("tramora"), program);
+    server.publish(QStringLiteral("eOluEnvioVersao.txt"), version.toUtf8());
     pointExecutablesAt(server.baseUrl());
     Installation installation;
     if (oldIsFolder)
         QVERIFY(QDir(installation.folder.path()).mkpath(QStringLiteral("tramora.old/kept")));
     const QMap<QString, QByteArray> before = installation.contents();
+    VersionUpdateSettings settings = installation.settings();
+    if (QLatin1String(QTest::currentDataTag())
+        == QLatin1String("never ends when asked its version")) {
+        qputenv("UPDATE_CANDIDATE_HANG", "1");
+        settings.versionProbeTimeoutMs = 1000;
+    }
 
-    TVersionUpdate update(installation.settings(), installation.messages);
-    QCOMPARE(update.Download(installation.executable), QStringLiteral("ERRO"));
+    TVersionUpdate update(settings, installation.messages);
+    QCOMPARE(update.Download(installation.executable, version),
+             TVersionUpdate::DownloadResult::Failed);
     QCOMPARE(installation.contents(), before);
-    QCOMPARE(installation.messages.texts(),
-             QStringList{QStringLiteral(
-                 "Erro ao fazer o download do novo Aplicativo: tramora Versão: 3.0.2.2")});
+    QCOMPARE(
+        installation.messages.texts(),
+        QStringList{QStringLiteral("Erro ao fazer o download do novo Aplicativo: tramora Versão: ")
+                    + version});
 }
 
 QTEST_GUILESS_MAIN(TestVersionUpdate)

@@ -66,6 +66,7 @@ private slots:
     void networkShareIsRefused();
     void uncPathIsANetworkPath();
     void fileThatCannotBeReplacedIsReportedOnce();
+    void downloadBrokenOffIsRemovedAtStart();
 };
 
 void TestStartup::freshStartCreatesTheWorkspaceAndNothingElse()
@@ -251,6 +252,31 @@ void TestStartup::fileThatCannotBeReplacedIsReportedOnce()
             QVERIFY(
                 QFile::exists(startup.values().vCaminhoSchema + QLatin1Char('/') + file.fileName));
     }
+}
+
+// The program was killed while it downloaded its successor: the half file goes, the program
+// and the one it replaced last time stay.
+void TestStartup::downloadBrokenOffIsRemovedAtStart()
+{
+    QTemporaryDir folder;
+    const QStringList program{QStringLiteral("tramora"), QStringLiteral("tramora.old")};
+    for (const QString &name : program + QStringList{QStringLiteral("tramora.new")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    }
+
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    StartupEnvironment environment = localEnvironment(folder.path());
+    environment.executablePath = folder.filePath(QStringLiteral("tramora"));
+    StartupSequence startup(environment, messages, clock);
+    startup.createDataModule();
+    QCOMPARE(startup.prepareWorkspace(), StartupSequence::Outcome::Proceed);
+
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("tramora.new"))));
+    for (const QString &name : program)
+        QCOMPARE(contents(folder.filePath(name)), name.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
