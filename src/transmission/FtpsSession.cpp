@@ -93,6 +93,7 @@ bool FtpsSession::perform(int code, const char *step)
         return true;
     long response = 0;
     curl_easy_getinfo(m_handle->curl, CURLINFO_RESPONSE_CODE, &response);
+    m_lastResponse = response;
     fail(QStringLiteral("%1: %2 (%3) %4")
              .arg(QString::fromLatin1(step),
                   QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))))
@@ -198,33 +199,44 @@ std::optional<qint64> FtpsSession::remoteSize(const QString &fileName)
     return static_cast<qint64>(size);
 }
 
-bool FtpsSession::store(const QString &localPath, const QString &fileName)
+bool FtpsSession::store(const QString &localPath, const QString &fileName, qint64 offset)
 {
+    m_lastSent = 0;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("cannot read %1: %2").arg(localPath, file.errorString()));
         return false;
     }
     const qint64 size = file.size();
+    if (offset < 0 || offset >= size)
+        offset = 0;
+    if (offset > 0 && !file.seek(offset)) {
+        fail(QStringLiteral("cannot read %1 from byte %2").arg(localPath).arg(offset));
+        return false;
+    }
+    const qint64 remaining = size - offset;
     CURL *curl = m_handle->curl;
     m_handle->url = urlFor(fileName);
     curl_easy_setopt(curl, CURLOPT_URL, m_handle->url.constData());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_APPEND, 0L); // STOR: the server's copy is replaced
+    // STOR replaces the server's copy; APPE adds the rest of the file to it.
+    curl_easy_setopt(curl, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readFromFile);
     curl_easy_setopt(curl, CURLOPT_READDATA, &file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(remaining));
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    if (!perform(code, "store"))
-        return false;
+    curl_easy_setopt(curl, CURLOPT_APPEND, 0L);
     curl_off_t sent = 0;
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
-    if (sent != size) {
-        fail(QStringLiteral("store: %1 of %2 bytes sent").arg(sent).arg(size));
+    m_lastSent = static_cast<qint64>(sent);
+    if (!perform(code, "store"))
+        return false;
+    if (sent != remaining) {
+        fail(QStringLiteral("store: %1 of %2 bytes sent").arg(sent).arg(remaining));
         return false;
     }
     return true;

@@ -32,8 +32,13 @@ public:
     // The size the server reports for a file of the remote folder, -1 when it has none;
     // nullopt when the question itself failed.
     std::optional<qint64> remoteSize(const QString &fileName);
-    // Stores the local file whole under fileName, replacing what the server holds.
-    bool store(const QString &localPath, const QString &fileName);
+    // Stores the local file whole under fileName, replacing what the server holds; from a
+    // later offset, appends the file's bytes from there to what the server holds.
+    bool store(const QString &localPath, const QString &fileName, qint64 offset = 0);
+    // The bytes of the last store that left for the server, whether it succeeded or not.
+    qint64 lastSent() const { return m_lastSent; }
+    // The server's last reply code, 0 when it gave none.
+    long lastResponse() const { return m_lastResponse; }
 
     // What went wrong last, for the log.
     const QString &lastError() const { return m_lastError; }
@@ -50,6 +55,8 @@ private:
     std::shared_ptr<const TrustStore> m_trust;
     QString m_remoteFolder;
     QString m_lastError;
+    qint64 m_lastSent = 0;
+    long m_lastResponse = 0;
     Handle *m_handle;
 };
 

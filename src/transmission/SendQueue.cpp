@@ -10,6 +10,7 @@
 #include "transmission/PackageNames.h"
 #include "transmission/TUploaderFiles.h"
 #include "transmission/UploadBridge.h"
+#include "transmission/UploadJournal.h"
 #include "validation/TextFiles.h"
 #include "workspace/ProcessValues.h"
 
@@ -417,6 +418,10 @@ void SendQueue::deleteSentPackage(const QString &fileNameZIP, const QString &fil
         QFile::remove(fileNameZIP);
     if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))
         QFile::remove(fileNameTXT);
+    // While a file stays, its record tells the next pass that the package already arrived.
+    if (!fileNameZIP.isEmpty() && !QFileInfo::exists(fileNameZIP)
+        && !QFileInfo::exists(fileNameTXT))
+        UploadJournal::forget(fileNameZIP);
 }
 
 void SendQueue::ListView_EnvioDelete(int row)

@@ -2,8 +2,11 @@
 
 #include "transmission/FtpsSession.h"
 #include "transmission/UploadBridge.h"
+#include "transmission/UploadJournal.h"
 #include "transmission/UploadNotice.h"
+#include "transmission/UploadPlan.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -51,59 +54,132 @@ void TUploaderFiles::run()
 
 bool TUploaderFiles::upload()
 {
+    const QFileInfo zip(m_fileNameZIP);
+    const QFileInfo marker(m_fileNameTXT);
+    for (const QFileInfo &file : {zip, marker}) {
+        if (!file.isFile()) {
+            m_failureReason = QStringLiteral("%1 is missing").arg(file.filePath());
+            return false;
+        }
+    }
+    UploadPlan::Facts facts;
+    facts.localZip = zip.size();
+    facts.localMarker = marker.size();
+    facts.markerLandingSeconds = m_connection.markerLandingSeconds;
+    UploadJournal journal = UploadJournal::read(m_fileNameZIP, facts.localZip);
+    journal.zipSize = facts.localZip;
+    // Delivered, but its files outlived the success: the server need not be asked.
+    if (journal.stage == UploadJournal::Stage::Delivered) {
+        qCInfo(lcUpload) << m_caption << "delivered earlier";
+        return true;
+    }
+
     FtpsSession session(m_connection,
                         [this](qint64 sent, qint64 total) { return FTPWork(sent, total); });
-    const QString zipName = QFileInfo(m_fileNameZIP).fileName();
-    const QString txtName = QFileInfo(m_fileNameTXT).fileName();
-    const qint64 localSize = QFileInfo(m_fileNameZIP).size();
-
     if (!session.open(m_remoteFolder)) {
         m_failureReason = session.lastError();
         return false;
     }
-    const auto remote = session.remoteSize(zipName);
-    if (!remote) {
+    // What the server holds, learnt on this connection before anything is written.
+    const auto remoteZip = session.remoteSize(zip.fileName());
+    const auto remoteMarker = remoteZip ? session.remoteSize(marker.fileName()) : std::nullopt;
+    if (!remoteZip || !remoteMarker) {
         m_failureReason = session.lastError();
         return false;
     }
-    bytesToTransfer = *remote;
-    const qint64 markerSize = QFileInfo(m_fileNameTXT).size();
-    if (*remote == localSize && alreadyDelivered(session, txtName, markerSize))
-        return true;
+    bytesToTransfer = *remoteZip;
+    facts.remoteZip = *remoteZip;
+    facts.remoteMarker = *remoteMarker;
+    if (journal.stage == UploadJournal::Stage::Marker) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        // After the clock went back the wait starts again rather than never ending.
+        if (journal.markerStartedAt > now) {
+            journal.markerStartedAt = now;
+            journal.write(m_fileNameZIP);
+        }
+        facts.secondsSinceMarker = journal.markerStartedAt.secsTo(now);
+    }
+    facts.journal = journal;
 
-    // Always from the first byte: a partial copy on the server is replaced, never appended
-    // to, since nothing proves that its bytes are the package's.
-    if (!transfer(session, m_fileNameZIP))
+    const UploadPlan plan = UploadPlan::decide(facts);
+    switch (plan.action) {
+    case UploadPlan::Action::Delivered:
+        qCInfo(lcUpload) << m_caption << "already on the server";
+        journal.stage = UploadJournal::Stage::Delivered;
+        journal.write(m_fileNameZIP);
+        return true;
+    case UploadPlan::Action::Hold:
+        m_failureReason = QStringLiteral("held: the marker sent %1 s ago may still land")
+                              .arg(facts.secondsSinceMarker);
         return false;
+    case UploadPlan::Action::SendZip:
+        if (!sendZip(session, journal, plan.zipOffset))
+            return false;
+        break;
+    case UploadPlan::Action::SendMarker:
+        break;
+    }
+    return sendMarker(session, journal);
+}
+
+bool TUploaderFiles::sendZip(FtpsSession &session, UploadJournal &journal, qint64 offset)
+{
+    // Without the record a retry replaces the copy instead of resuming it: no harm done.
+    journal.stage = UploadJournal::Stage::Zip;
+    journal.write(m_fileNameZIP);
+    if (offset > 0)
+        qCInfo(lcUpload) << m_caption << "resumes from byte" << offset;
+    m_resumedFrom = offset;
+    bool sent = transfer(session, m_fileNameZIP, offset);
+    m_resumedFrom = 0;
+    // A server that will not append gets the whole file instead.
+    if (!sent && offset > 0 && session.lastSent() == 0 && session.lastResponse() >= 500
+        && !m_bridge->isClosed()) {
+        qCInfo(lcUpload) << m_caption << "not resumed, the server refuses to append";
+        sent = transfer(session, m_fileNameZIP, 0);
+    }
+    if (!sent)
+        return false;
+    const QString zipName = QFileInfo(m_fileNameZIP).fileName();
     const auto stored = session.remoteSize(zipName);
-    if (!stored || *stored != localSize) {
+    if (!stored || *stored != journal.zipSize) {
         m_failureReason = stored ? QStringLiteral("server holds %1 of %2 bytes of %3")
                                        .arg(*stored)
-                                       .arg(localSize)
+                                       .arg(journal.zipSize)
                                        .arg(zipName)
                                  : session.lastError();
         return false;
     }
-    // The size just checked is what the marker waits for: no pause is needed before it.
-    // The server's completion reply is the proof: the central may take the marker away the
-    // moment it is stored, so asking for its size afterwards could fail a delivered package.
-    return transfer(session, m_fileNameTXT);
-}
-
-// A package whose ZIP and marker the server already holds whole was delivered by an earlier
-// attempt that was stopped before it could delete its files; sending it again would hand the
-// central the act twice.
-bool TUploaderFiles::alreadyDelivered(FtpsSession &session, const QString &txtName,
-                                      qint64 markerSize)
-{
-    const auto marker = session.remoteSize(txtName);
-    if (!marker || *marker != markerSize)
-        return false;
-    qCInfo(lcUpload) << m_caption << "already on the server";
     return true;
 }
 
-bool TUploaderFiles::transfer(FtpsSession &session, const QString &localPath)
+bool TUploaderFiles::sendMarker(FtpsSession &session, UploadJournal &journal)
+{
+    // The size just checked is what the marker waits for: no pause is needed before it.
+    // Recorded before it goes: a marker store that is cut off may still land later.
+    journal.stage = UploadJournal::Stage::Marker;
+    journal.markerTried = true;
+    journal.markerStartedAt = QDateTime::currentDateTimeUtc();
+    if (!journal.write(m_fileNameZIP)) {
+        m_failureReason = QStringLiteral("cannot record the upload of %1").arg(m_fileNameZIP);
+        return false;
+    }
+    // The server's completion reply is the proof: the central may take the marker away the
+    // moment it is stored, so asking for its size afterwards could fail a delivered package.
+    if (!transfer(session, m_fileNameTXT, 0)) {
+        // Not all of it left: the server cannot hold the whole marker, nothing can land.
+        if (session.lastSent() < QFileInfo(m_fileNameTXT).size()) {
+            journal.stage = UploadJournal::Stage::Zip;
+            journal.write(m_fileNameZIP);
+        }
+        return false;
+    }
+    journal.stage = UploadJournal::Stage::Delivered;
+    journal.write(m_fileNameZIP);
+    return true;
+}
+
+bool TUploaderFiles::transfer(FtpsSession &session, const QString &localPath, qint64 offset)
 {
     const QFileInfo file(localPath);
     if (!file.isFile()) {
@@ -111,7 +187,7 @@ bool TUploaderFiles::transfer(FtpsSession &session, const QString &localPath)
         return false;
     }
     FTPWorkBegin(file.size());
-    if (!session.store(localPath, file.fileName())) {
+    if (!session.store(localPath, file.fileName(), offset)) {
         m_failureReason = m_bridge->isClosed() ? QStringLiteral("abandoned") : session.lastError();
         return false;
     }
@@ -135,17 +211,23 @@ void TUploaderFiles::FTPWorkBegin(qint64 total)
     m_bridge->post(notice);
 }
 
-bool TUploaderFiles::FTPWork(qint64 sent, qint64 total)
+bool TUploaderFiles::FTPWork(qint64 sentNow, qint64 totalNow)
 {
     if (m_bridge->isClosed())
         return false;
-    if (sent == m_lastReported || sent <= 0)
+    if (sentNow <= 0)
+        return true;
+    // A resumed transfer shows the whole file, the server's part included, but its rate counts
+    // only what moved now.
+    const qint64 sent = m_resumedFrom + sentNow;
+    const qint64 total = m_resumedFrom + totalNow;
+    if (sent == m_lastReported)
         return true;
     const qint64 elapsedMs = vHoraInicio.elapsed();
     const qint64 seconds = elapsedMs / 1000;
     // Within the first second the rate comes from the milliseconds instead of staying 0.
     vTaxaTransferencia
-        = seconds > 0 ? sent / seconds : (elapsedMs > 0 ? sent * 1000 / elapsedMs : 0);
+        = seconds > 0 ? sentNow / seconds : (elapsedMs > 0 ? sentNow * 1000 / elapsedMs : 0);
     if (m_lastReported >= 0 && sent < total && m_sinceReport.elapsed() < progressIntervalMs)
         return true;
     m_sinceReport.restart();

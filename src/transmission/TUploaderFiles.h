@@ -10,11 +10,14 @@
 
 namespace tramora {
 
+class FtpsSession;
 class UploadBridge;
+struct UploadJournal;
 
-// Sends one package to the central on its own thread: the ZIP, then its marker, each stored
-// whole. The marker goes only once the server holds the whole ZIP, because the central acts
-// on the marker. On any failure both files stay where they are for a later pass.
+// Sends one package to the central on its own thread: the ZIP, then its marker. The marker goes
+// only once the server holds the whole ZIP, because the central acts on the marker. A retry
+// resumes a ZIP cut off midway and never writes to the server while an earlier marker may still
+// land there (UploadPlan). On any failure both files stay where they are for a later pass.
 class TUploaderFiles final : public QThread
 {
     Q_OBJECT
@@ -40,8 +43,9 @@ protected:
 
 private:
     bool upload();
-    bool transfer(class FtpsSession &session, const QString &localPath);
-    bool alreadyDelivered(FtpsSession &session, const QString &txtName, qint64 markerSize);
+    bool sendZip(FtpsSession &session, UploadJournal &journal, qint64 offset);
+    bool sendMarker(FtpsSession &session, UploadJournal &journal);
+    bool transfer(FtpsSession &session, const QString &localPath, qint64 offset);
     void FTPWorkBegin(qint64 total);
     bool FTPWork(qint64 sent, qint64 total);
     void FTPWorkEnd();
@@ -58,6 +62,8 @@ private:
     QElapsedTimer vHoraInicio;
     qint64 vTaxaTransferencia = 0;
     qint64 bytesToTransfer = -1;
+    // Where the transfer under way began in its file; 0 unless a ZIP is resumed.
+    qint64 m_resumedFrom = 0;
     qint64 m_lastReported = -1;
     QElapsedTimer m_sinceReport;
     bool m_succeeded = false;

@@ -46,6 +46,10 @@ struct UploadConnection
     int stallTimeoutSeconds = 60;
     // 0 leaves the connect timeout to the network stack.
     int connectTimeoutSeconds = 0;
+    // How long after its store began a marker that was never confirmed may still land on the
+    // server, as a central slower than responseTimeoutSeconds completes it. Until then a retry
+    // writes nothing and holds the package.
+    int markerLandingSeconds = 600;
 
     static UploadConnection forCentral(const CentralEndpoints &endpoints);
 };

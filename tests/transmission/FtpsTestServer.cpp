@@ -93,10 +93,24 @@ bool FtpsTestServer::start()
                           QStringLiteral("--perm"),
                           m_options.perm,
                           QStringLiteral("--received-log"),
-                          receivedLogPath()};
+                          receivedLogPath(),
+                          QStringLiteral("--event-log"),
+                          eventLogPath()};
     if (!m_options.fault.isEmpty())
         arguments << QStringLiteral("--fault") << m_options.fault << QStringLiteral("--fault-bytes")
                   << QString::number(m_options.faultBytes);
+    if (m_options.markerDelaySeconds > 0)
+        arguments << QStringLiteral("--marker-delay")
+                  << QString::number(m_options.markerDelaySeconds);
+    if (m_options.takePackage)
+        arguments << QStringLiteral("--take-package");
+    if (m_options.refuseMarkers > 0)
+        arguments << QStringLiteral("--refuse-markers") << QString::number(m_options.refuseMarkers);
+    if (m_options.cutAfter > 0)
+        arguments << QStringLiteral("--cut-after") << QString::number(m_options.cutAfter)
+                  << QStringLiteral("--cuts") << QString::number(m_options.cuts)
+                  << QStringLiteral("--cut-chance") << QString::number(m_options.cutChance)
+                  << QStringLiteral("--seed") << QString::number(m_options.seed);
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(10000))
         return false;
@@ -116,6 +130,44 @@ bool FtpsTestServer::start()
 QString FtpsTestServer::receivedLogPath() const
 {
     return m_received.filePath(QStringLiteral("received.log"));
+}
+
+QString FtpsTestServer::eventLogPath() const
+{
+    return m_received.filePath(QStringLiteral("events.log"));
+}
+
+QList<QStringList> FtpsTestServer::events(const QString &kind) const
+{
+    QFile log(eventLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> found;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() == 4 && fields[0] == kind)
+            found << fields.mid(1);
+    }
+    return found;
+}
+
+QList<FtpsTestServer::Landing> FtpsTestServer::landings() const
+{
+    QList<Landing> found;
+    for (const QStringList &fields : events(QStringLiteral("landed")))
+        found << Landing{fields[0], fields[1].toLongLong(),
+                         fields[2] == u'-' ? QByteArray() : fields[2].toLatin1()};
+    return found;
+}
+
+qint64 FtpsTestServer::bytesReceived(const QString &relativePath) const
+{
+    qint64 total = 0;
+    for (const QStringList &fields : events(QStringLiteral("data"))) {
+        if (fields[0] == relativePath)
+            total += fields[1].toLongLong();
+    }
+    return total;
 }
 
 QStringList FtpsTestServer::storedFiles() const

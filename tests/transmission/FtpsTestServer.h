@@ -42,6 +42,27 @@ public:
         QString fault;
         qint64 faultBytes = 65536;
         bool remoteFolders = true;
+        // A marker lands (and its store is answered) this many seconds after its last byte.
+        double markerDelaySeconds = 0;
+        // The ZIP and its marker are taken away the moment the marker lands.
+        bool takePackage = false;
+        // So many marker stores are refused before any of their bytes moves.
+        int refuseMarkers = 0;
+        // A store's data connection and its control connection are cut once cutAfter bytes
+        // arrived, at most cuts times (-1: always); with cutChance above 0, only that share of
+        // stores is cut, each at a random byte up to cutAfter, drawn from seed.
+        qint64 cutAfter = 0;
+        int cuts = -1;
+        double cutChance = 0;
+        int seed = 0;
+    };
+
+    // A marker as it landed, and the ZIP beside it at that moment (size -1: none).
+    struct Landing
+    {
+        QString marker;
+        qint64 zipSize = -1;
+        QByteArray zipSha256;
     };
 
     FtpsTestServer();
@@ -55,6 +76,10 @@ public:
     // Every file the server stored whole, in order, as "ftp3/name": a file stored twice is
     // listed twice.
     QStringList storedFiles() const;
+    // Every marker that landed, in order.
+    QList<Landing> landings() const;
+    // The bytes all stores of "ftp3/name" brought, whole or cut off.
+    qint64 bytesReceived(const QString &relativePath) const;
     // The error output, for a failing test.
     QString log();
     void stop();
@@ -62,6 +87,8 @@ public:
 private:
     bool start();
     QString receivedLogPath() const;
+    QString eventLogPath() const;
+    QList<QStringList> events(const QString &kind) const;
 
     Options m_options;
     QTemporaryDir m_root;

@@ -50,6 +50,9 @@ int main(int argc, char **argv)
         {QStringLiteral("127.0.0.1"), QByteArray(argv[2]).toInt(), {}});
     central.responseTimeoutSeconds = 10;
     central.stallTimeoutSeconds = 10;
+    // A kill between the record of a marker store and its first byte leaves the package held
+    // this long; the test's central lands a marker the moment its last byte arrives.
+    central.markerLandingSeconds = 15;
     FixedInternetConnection online(true);
     ProcessValues &values = startup.values();
     ValidationRun run(store, values, clock, messages);

@@ -6,7 +6,9 @@
 #include "transmission/SendQueue.h"
 #include "workspace/ProcessValues.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -68,9 +72,13 @@ private slots:
     void failedPackageWaitsForTheNextTick();
     void noMoreWorkersThanQuantUpLoad();
     void packageLeftBehindAfterSuccessWaitsForTheNextTick();
+    void slowCentralGetsEachPackageOnceAndWhole_data();
+    void slowCentralGetsEachPackageOnceAndWhole();
 
 private:
-    std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true);
+    std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true,
+                                         const std::function<void(UploadConnection &)> &adjust
+                                         = {});
     // Sends the one package waiting in the transmission folder and waits for its worker.
     bool sendOne(SendQueue &queue, bool removeRowAtOnce = false);
     void setQuantUpLoad(qint64 count);
@@ -132,12 +140,16 @@ void TestSendQueue::setQuantUpLoad(qint64 count)
     m_data->postParametros(record);
 }
 
-std::unique_ptr<SendQueue> TestSendQueue::makeQueue(int port, bool trusted)
+std::unique_ptr<SendQueue>
+TestSendQueue::makeQueue(int port, bool trusted,
+                         const std::function<void(UploadConnection &)> &adjust)
 {
     UploadConnection central
         = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), port, {}});
     central.responseTimeoutSeconds = 5;
     central.stallTimeoutSeconds = 2;
+    if (adjust)
+        adjust(central);
     if (trusted) {
         // The queue finds the extra authorities in Data, as an office's workstation would.
         const QString ca = QDir(m_root->path()).filePath(QStringLiteral("Data/CentralCA.pem"));
@@ -756,6 +768,75 @@ void TestSendQueue::packageLeftBehindAfterSuccessWaitsForTheNextTick()
     QCOMPARE(queue->activeWorkers(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
     QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+}
+
+void TestSendQueue::slowCentralGetsEachPackageOnceAndWhole_data()
+{
+    QTest::addColumn<bool>("takePackage");
+    QTest::addColumn<double>("cutChance");
+    QTest::newRow("late markers, package taken as its marker lands") << true << 0.0;
+    QTest::newRow("late markers, package left on the server") << false << 0.0;
+    QTest::newRow("late markers, links cut at random") << true << 0.5;
+}
+
+void TestSendQueue::slowCentralGetsEachPackageOnceAndWhole()
+{
+    QFETCH(bool, takePackage);
+    QFETCH(double, cutChance);
+    // Each marker lands, and its store is answered, well after the client stopped waiting.
+    FtpsTestServer::Options slow;
+    slow.markerDelaySeconds = 1.5;
+    slow.takePackage = takePackage;
+    slow.cutAfter = cutChance > 0 ? 300 * 1024 : 0;
+    slow.cutChance = cutChance;
+    slow.seed = 7;
+    FtpsTestServer server(slow);
+    QVERIFY(server.isRunning());
+    setQuantUpLoad(2);
+    auto queue = makeQueue(server.port(), true, [](UploadConnection &central) {
+        central.responseTimeoutSeconds = 1;
+        central.markerLandingSeconds = 4;
+    });
+    std::map<QString, std::pair<qint64, QByteArray>> packages; // by marker, as the server names it
+    for (int i = 1; i <= 4; ++i) {
+        const QString base = QStringLiteral("123456_0%1").arg(i);
+        const QByteArray bytes = test::readBytes(
+            makePackage(m_values.vCaminhoPreparados, base, "3.0", static_cast<quint32>(i)));
+        packages[QStringLiteral("ftp3/") + base + QStringLiteral("-pdf.txt")]
+            = {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
+    }
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+
+    // Ticks come faster than the markers land, so retries meet markers still on their way.
+    QElapsedTimer clock;
+    clock.start();
+    while ((!filesIn(m_values.vCaminhoPreparados).isEmpty()
+            || !filesIn(m_values.vCaminhoTransmissao).isEmpty() || queue->activeWorkers() > 0)
+           && clock.elapsed() < 40000) {
+        queue->TimerEnviaArquivosTimer();
+        QTest::qWait(200);
+    }
+
+    std::map<QString, int> landed;
+    for (const FtpsTestServer::Landing &landing : server.landings()) {
+        ++landed[landing.marker];
+        const auto package = packages.find(landing.marker);
+        QVERIFY2(package != packages.end(), qPrintable(landing.marker));
+        QVERIFY2(landing.zipSize == package->second.first
+                     && landing.zipSha256 == package->second.second,
+                 qPrintable(QStringLiteral("%1 landed beside %2 of %3 bytes")
+                                .arg(landing.marker)
+                                .arg(landing.zipSize)
+                                .arg(package->second.first)));
+    }
+    for (const auto &[marker, package] : packages)
+        QVERIFY2(landed[marker] == 1,
+                 qPrintable(QStringLiteral("%1 landed %2 times").arg(marker).arg(landed[marker])));
+    QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QVERIFY(filesIn(m_values.vCaminhoRecusado).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)

@@ -2,6 +2,7 @@
 
 #include "transmission/TUploaderFiles.h"
 #include "transmission/UploadBridge.h"
+#include "transmission/UploadJournal.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +35,11 @@ private slots:
     void failureLeavesFilesAndIsNotReportedAsSuccess_data();
     void failureLeavesFilesAndIsNotReportedAsSuccess();
     void closingTheBridgeReleasesAStalledWorker();
+    void linkCutTwiceResumesWhatTheServerHolds();
+    void markerRefusedBeforeItsBytesGoesAgainAtOnce();
+    void serverRefusingToAppendGetsTheWholeZip();
+    void retryWritesOnlyWhatCannotHarmTheCentral_data();
+    void retryWritesOnlyWhatCannotHarmTheCentral();
 
 private:
     UploadConnection connectionTo(const FtpsTestServer &server) const;
@@ -261,6 +267,178 @@ void TestUploader::closingTheBridgeReleasesAStalledWorker()
     QVERIFY(worker->wait(10000));
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!worker->succeeded());
+}
+
+void TestUploader::linkCutTwiceResumesWhatTheServerHolds()
+{
+    const qint64 size = QFileInfo(m_zip).size();
+    FtpsTestServer::Options cutting;
+    cutting.cutAfter = size / 2;
+    cutting.cuts = 2;
+    FtpsTestServer server(cutting);
+    QVERIFY(server.isRunning());
+    const QString remote = caption + QStringLiteral(".zip");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        auto worker = startWorker(connectionTo(server));
+        QVERIFY(waitForEnd(*worker));
+        QVERIFY2(!worker->succeeded(), qPrintable(QString::number(attempt)));
+    }
+    QVERIFY(server.landings().isEmpty());
+    m_notices.clear();
+    auto worker = startWorker(connectionTo(server));
+    QVERIFY(waitForEnd(*worker));
+    QVERIFY2(worker->succeeded(), qPrintable(worker->failureReason() + server.log()));
+
+    QCOMPARE(test::readBytes(server.remotePath(QStringLiteral("ftp3"), remote)),
+             test::readBytes(m_zip));
+    const qint64 received = server.bytesReceived(QStringLiteral("ftp3/") + remote);
+    QVERIFY2(received < size * 12 / 10,
+             qPrintable(QStringLiteral("%1 bytes received for %2").arg(received).arg(size)));
+    QCOMPARE(server.landings().size(), 1);
+    QCOMPARE(server.landings().front().zipSize, size);
+}
+
+void TestUploader::markerRefusedBeforeItsBytesGoesAgainAtOnce()
+{
+    FtpsTestServer::Options refusing;
+    refusing.refuseMarkers = 1;
+    FtpsTestServer server(refusing);
+    QVERIFY(server.isRunning());
+    UploadConnection connection = connectionTo(server);
+    connection.markerLandingSeconds = 3600;
+    auto worker = startWorker(connection);
+    QVERIFY(waitForEnd(*worker));
+    QVERIFY(!worker->succeeded());
+
+    // No byte of it left: it cannot land, so nothing waits for it, and the ZIP stays as it is.
+    worker = startWorker(connection);
+    QVERIFY(waitForEnd(*worker));
+    QVERIFY2(worker->succeeded(), qPrintable(worker->failureReason()));
+    const QString zipName = QStringLiteral("ftp3/") + caption + QStringLiteral(".zip");
+    QCOMPARE(server.bytesReceived(zipName), QFileInfo(m_zip).size());
+    QCOMPARE(server.landings().size(), 1);
+}
+
+void TestUploader::serverRefusingToAppendGetsTheWholeZip()
+{
+    FtpsTestServer::Options noAppend;
+    noAppend.perm = QStringLiteral("elrdfmw");
+    FtpsTestServer server(noAppend);
+    QVERIFY(server.isRunning());
+    const QByteArray bytes = test::readBytes(m_zip);
+    const QString remote
+        = server.remotePath(QStringLiteral("ftp3"), caption + QStringLiteral(".zip"));
+    QFile copy(remote);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes.left(bytes.size() / 2));
+    copy.close();
+    UploadJournal journal;
+    journal.stage = UploadJournal::Stage::Zip;
+    journal.zipSize = bytes.size();
+    QVERIFY(journal.write(m_zip));
+
+    auto worker = startWorker(connectionTo(server));
+    QVERIFY(waitForEnd(*worker));
+    QVERIFY2(worker->succeeded(), qPrintable(worker->failureReason()));
+    QCOMPARE(test::readBytes(remote), bytes);
+    QCOMPARE(server.landings().size(), 1);
+}
+
+void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral_data()
+{
+    using Stage = UploadJournal::Stage;
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<bool>("markerTried");
+    // Since the unconfirmed marker store began.
+    QTest::addColumn<int>("secondsAgo");
+    // What the server holds: the ZIP's bytes (-1: none, else the first bytes of ours), and
+    // whether the whole marker stands beside it.
+    QTest::addColumn<qint64>("remoteZip");
+    QTest::addColumn<bool>("remoteMarker");
+    QTest::addColumn<bool>("succeeds");
+    // The ZIP's bytes that reach the server (-1: the rest of the file from remoteZip on).
+    QTest::addColumn<qint64>("zipBytesSent");
+    QTest::addColumn<bool>("markerLands");
+
+    const qint64 whole = 3 * 1024 * 1024 + 17;
+    const qint64 half = whole / 2;
+    const qint64 rest = -1;
+    QTest::newRow("marker landed")
+        << Stage::Marker << true << 5 << whole << true << true << qint64(0) << false;
+    QTest::newRow("package taken as its marker landed")
+        << Stage::Marker << true << 5 << qint64(-1) << false << true << qint64(0) << false;
+    QTest::newRow("marker may still land")
+        << Stage::Marker << true << 5 << whole << false << false << qint64(0) << false;
+    QTest::newRow("ZIP cut beside a marker that may still land")
+        << Stage::Marker << true << 5 << half << false << false << qint64(0) << false;
+    QTest::newRow("marker never landed")
+        << Stage::Marker << true << 3600 << whole << false << true << qint64(0) << true;
+    QTest::newRow("marker never landed, ZIP no longer whole")
+        << Stage::Marker << true << 3600 << half << false << true << whole << true;
+    QTest::newRow("our ZIP cut off")
+        << Stage::Zip << false << 0 << half << false << true << rest << true;
+    QTest::newRow("our ZIP whole, marker never sent")
+        << Stage::Zip << false << 0 << whole << false << true << qint64(0) << true;
+    QTest::newRow("our ZIP cut off after a marker was tried")
+        << Stage::Zip << true << 0 << half << false << true << whole << true;
+    QTest::newRow("someone else's copy")
+        << Stage::None << false << 0 << half << false << true << whole << true;
+    QTest::newRow("delivered, files left behind")
+        << Stage::Delivered << true << 0 << qint64(-1) << false << true << qint64(0) << false;
+}
+
+void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral()
+{
+    QFETCH(UploadJournal::Stage, stage);
+    QFETCH(bool, markerTried);
+    QFETCH(int, secondsAgo);
+    QFETCH(qint64, remoteZip);
+    QFETCH(bool, remoteMarker);
+    QFETCH(bool, succeeds);
+    QFETCH(qint64, zipBytesSent);
+    QFETCH(bool, markerLands);
+
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    const QByteArray zipBytes = test::readBytes(m_zip);
+    const QString zipName = caption + QStringLiteral(".zip");
+    const QString markerName = caption + QStringLiteral("-pdf.txt");
+    if (remoteZip >= 0) {
+        QFile copy(server.remotePath(QStringLiteral("ftp3"), zipName));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(zipBytes.left(remoteZip));
+    }
+    if (remoteMarker) {
+        QFile copy(server.remotePath(QStringLiteral("ftp3"), markerName));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(test::readBytes(m_txt));
+    }
+    UploadJournal journal;
+    journal.stage = stage;
+    journal.zipSize = zipBytes.size();
+    journal.markerTried = markerTried;
+    if (stage == UploadJournal::Stage::Marker)
+        journal.markerStartedAt = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo);
+    QVERIFY(journal.write(m_zip));
+
+    UploadConnection connection = connectionTo(server);
+    connection.markerLandingSeconds = 60;
+    auto worker = startWorker(connection);
+    QVERIFY(waitForEnd(*worker));
+    QCOMPARE(worker->succeeded(), succeeds);
+    if (zipBytesSent < 0)
+        zipBytesSent = zipBytes.size() - remoteZip;
+    QCOMPARE(server.bytesReceived(QStringLiteral("ftp3/") + zipName), zipBytesSent);
+    QCOMPARE(server.landings().size(), markerLands ? 1 : 0);
+    if (markerLands)
+        QCOMPARE(server.landings().front().zipSize, qint64(zipBytes.size()));
+    // What may still land or has landed is never written over.
+    if (!markerLands && remoteZip >= 0)
+        QCOMPARE(test::readBytes(server.remotePath(QStringLiteral("ftp3"), zipName)).size(),
+                 remoteZip);
+    const UploadJournal after = UploadJournal::read(m_zip, zipBytes.size());
+    QCOMPARE(after.stage, succeeds ? UploadJournal::Stage::Delivered : stage);
 }
 
 QTEST_GUILESS_MAIN(TestUploader)

@@ -2,6 +2,7 @@
 
 #include "transmission/TUploaderFiles.h"
 #include "transmission/UploadBridge.h"
+#include "transmission/UploadJournal.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@ class TestVsftpd final : public QObject
 private slots:
     void initTestCase();
     void tenWorkersInParallelReuseTheirTlsSessions();
+    void resumesTheCopyItWasCutOffFrom();
 };
 
 void TestVsftpd::initTestCase()
@@ -81,6 +83,45 @@ void TestVsftpd::tenWorkersInParallelReuseTheirTlsSessions()
                      QByteArray("3.0\r\n"));
         }
     }
+}
+
+void TestVsftpd::resumesTheCopyItWasCutOffFrom()
+{
+    VsftpdTestServer server;
+    if (!server.isRunning())
+        QSKIP("vsftpd cannot run here (it needs a private mount namespace)");
+    QTemporaryDir local;
+    const QString base = QStringLiteral("123456_01");
+    const QString zip = local.filePath(base + QStringLiteral(".zip"));
+    const QString txt = local.filePath(base + QStringLiteral("-pdf.txt"));
+    QVERIFY(test::writePattern(zip, 2 * 1024 * 1024 + 5, 5));
+    QFile marker(txt);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write("3.0\r\n");
+    marker.close();
+    const QByteArray bytes = test::readBytes(zip);
+    // An earlier attempt of ours got a third of it there.
+    QFile copy(server.remotePath(QStringLiteral("ftp3"), base + QStringLiteral(".zip")));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes.left(bytes.size() / 3));
+    copy.close();
+    QVERIFY(copy.setPermissions(QFileDevice::Permissions(0x6666)));
+    UploadJournal journal;
+    journal.stage = UploadJournal::Stage::Zip;
+    journal.zipSize = bytes.size();
+    QVERIFY(journal.write(zip));
+
+    UploadConnection connection
+        = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), server.port(), {}});
+    connection.extraCaFile = test::TestCertificates::shared().caFile();
+    connection.responseTimeoutSeconds = 10;
+    connection.stallTimeoutSeconds = 10;
+    auto bridge = std::make_shared<UploadBridge>(this, [](const UploadNotice &) {});
+    TUploaderFiles worker(base, txt, zip, QStringLiteral("/ftp3/"), connection, bridge);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 60000);
+    QVERIFY2(worker.succeeded(), qPrintable(worker.failureReason() + server.log().right(3000)));
+    QCOMPARE(test::readBytes(copy.fileName()), bytes);
+    QVERIFY2(server.log().contains(QStringLiteral("APPE")), qPrintable(server.log().right(3000)));
 }
 
 QTEST_GUILESS_MAIN(TestVsftpd)
