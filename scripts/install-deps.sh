@@ -9,6 +9,7 @@ packages=(
     libcurl4-openssl-dev libzip-dev zlib1g-dev libssl-dev nlohmann-json3-dev
     python3 python3-pyftpdlib python3-openssl
     clang libclang-rt-14-dev qpdf libqpdf-dev ghostscript zip vsftpd tinyproxy openssl
+    fuse3 python3-fusepy
     xvfb xdotool x11-apps imagemagick
 )
 

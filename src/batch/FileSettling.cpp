@@ -26,6 +26,13 @@ bool canBeRead(const QByteArray &path)
 std::optional<FileStamp> FileSettling::settledStamp(const QString &path)
 {
     const std::optional<FileStamp> stamp = fileStampOf(path);
+    return settledStamp(path, stamp, stamp && canBeRead(QFile::encodeName(path)));
+}
+
+std::optional<FileStamp> FileSettling::settledStamp(const QString &path,
+                                                    const std::optional<FileStamp> &stamp,
+                                                    bool readable)
+{
     if (!stamp || !stamp->regular) {
         m_seen.erase(path);
         return std::nullopt;
@@ -44,7 +51,7 @@ std::optional<FileStamp> FileSettling::settledStamp(const QString &path)
     } else if (seen.unchangedFor.elapsed() < m_settlingMs) {
         return std::nullopt;
     }
-    if (!canBeRead(QFile::encodeName(path)))
+    if (!readable)
         return std::nullopt;
     return stamp;
 }

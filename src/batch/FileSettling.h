@@ -27,6 +27,10 @@ public:
     // The stamp of a settled file; none for a file still changing, one that cannot be read,
     // and a missing one.
     std::optional<FileStamp> settledStamp(const QString &path);
+    // The same from a look taken elsewhere: the file's stamp then, and whether it opened for
+    // reading without waiting for its writer.
+    std::optional<FileStamp> settledStamp(const QString &path,
+                                          const std::optional<FileStamp> &stamp, bool readable);
     bool isSettled(const QString &path) { return settledStamp(path).has_value(); }
     // Drops what was seen of a file that has left its folder.
     void forget(const QString &path) { m_seen.erase(path); }

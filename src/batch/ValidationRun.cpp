@@ -66,9 +66,14 @@ void ValidationRun::TimerValidaArquivosTimer()
     if (waitsForRoom() || pausedAfterFailure())
         return;
 
-    const QString folder = m_store.parametros().CaminhoXml.value_or(QString());
-    const bool readable = dropFoldersReadable();
-    const bool empty = readable && isFolderEmpty(folder);
+    // Held from here, through the looks at the drop folders, during which events flow, until
+    // any failure box is closed: no tick fired meanwhile starts a look or a pass of its own.
+    const BusyFlag pass(m_passRunning);
+    const Parametros &parametros = m_store.parametros();
+    const std::optional<DropFolderLook> look = m_watch.look(
+        parametros.CaminhoXml.value_or(QString()), parametros.CaminhoPdf.value_or(QString()));
+    const bool readable = dropFoldersReadable(look);
+    const bool empty = readable && look->indexFolderEmpty;
     if (empty)
         m_documentWaits.clear(); // every index that waited has left
     if (!readable || empty || m_values.vValidandoArquivo) {
@@ -76,7 +81,7 @@ void ValidationRun::TimerValidaArquivosTimer()
             m_timer.stop();
         return;
     }
-    const DropFolderListing listing = listDropFolder(folder, QStringLiteral(".xml"));
+    const DropFolderListing &listing = look->listing;
     reportOddFiles(listing.irregular, listing.undecodable);
     // An index that left while it waited for its document waits afresh if it comes back.
     if (listing.readable) {
@@ -87,9 +92,6 @@ void ValidationRun::TimerValidaArquivosTimer()
     if (listing.files.isEmpty())
         return;
 
-    // Held until any failure box is closed, so that no tick fired inside the box's own event
-    // loop starts a pass that would fail and open another box on top of it.
-    const BusyFlag pass(m_passRunning);
     m_stopRequested = false;
     try {
         const BusyFlag busy(m_values.vValidandoArquivo);
@@ -147,22 +149,28 @@ void ValidationRun::reportFailure(const QString &text)
 
 // A drop folder that cannot be read is an outage, not an empty folder: judged then, a deed
 // would be refused and a signature card sent without the document that is only away.
-bool ValidationRun::dropFoldersReadable()
+bool ValidationRun::dropFoldersReadable(const std::optional<DropFolderLook> &look)
 {
     const Parametros &parametros = m_store.parametros();
     const QString xml = parametros.CaminhoXml.value_or(QString());
     const QString pdf = parametros.CaminhoPdf.value_or(QString());
+    // A folder that did not answer in time is as unreachable as one that is away.
+    const bool xmlAnswered
+        = look ? look->indexFolderReadable : m_watch.hungFolder() != DropFolderWatch::Folder::Index;
+    const bool pdfAnswered = look ? look->documentFolderReadable
+                                  : m_watch.hungFolder() != DropFolderWatch::Folder::Document;
     bool readable = true;
-    const auto check = [&](const QString &key, const QString &path, const QString &message) {
-        if (path.isEmpty() || isFolderReadable(path)) {
-            clearNotice(key);
-            return;
-        }
-        raiseNotice(key, path, message.arg(QDir::toNativeSeparators(path)));
-        readable = false;
-    };
-    check(QStringLiteral("xml"), xml, batchmsg::indexFolderAway());
-    check(QStringLiteral("pdf"), pdf, batchmsg::documentFolderAway());
+    const auto check
+        = [&](const QString &key, const QString &path, bool answered, const QString &message) {
+              if (path.isEmpty() || answered) {
+                  clearNotice(key);
+                  return;
+              }
+              raiseNotice(key, path, message.arg(QDir::toNativeSeparators(path)));
+              readable = false;
+          };
+    check(QStringLiteral("xml"), xml, xmlAnswered, batchmsg::indexFolderAway());
+    check(QStringLiteral("pdf"), pdf, pdfAnswered, batchmsg::documentFolderAway());
     return readable;
 }
 
@@ -187,6 +195,15 @@ void ValidationRun::reportOddFiles(const QStringList &irregular, const QStringLi
 void ValidationRun::runPass(const QStringList &names)
 {
     m_validator.folderListings().forget();
+    const Parametros &parametros = m_store.parametros();
+    std::optional<std::map<QString, SetLook>> looks
+        = m_watch.lookAtSets(names, parametros.CaminhoXml.value_or(QString()),
+                             parametros.CaminhoPdf.value_or(QString()));
+    if (!looks) {
+        dropFoldersReadable(std::nullopt);
+        return;
+    }
+    m_setLooks = std::move(*looks);
     for (const QString &name : names) {
         if (m_stopRequested)
             break;
@@ -209,36 +226,28 @@ void ValidationRun::runPass(const QStringList &names)
 ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
 {
     m_judged.clear();
-    const Parametros &parametros = m_store.parametros();
-    const QString xmlFolder = parametros.CaminhoXml.value_or(QString());
-    if (!settleMember(xmlFolder + QLatin1Char('/') + Arquivo))
+    const auto found = m_setLooks.find(Arquivo);
+    if (found == m_setLooks.end() || !settleMember(found->second.index))
         return Readiness::Waiting;
-    // The files the engine will take, found the same way, letter case included.
-    const QString base = QFileInfo(Arquivo).completeBaseName();
-    FolderListings &listings = m_validator.folderListings();
-    FolderFiles documents(parametros.CaminhoPdf.value_or(QString()), &listings);
     m_documentPresent = false;
-    for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
-        const std::optional<QString> document = documents.find(base + QLatin1String(extension));
-        if (document && !settleMember(*document))
+    for (const MemberLook &document : found->second.documents) {
+        if (!settleMember(document))
             return Readiness::Waiting;
-        m_documentPresent = m_documentPresent || document;
+        m_documentPresent = true;
     }
-    FolderFiles beside(xmlFolder, &listings);
-    for (const char *suffix :
-         {"_SINTER.json", ".json", "_CPI.json", "_CORI.json", "_MLRI.geojson"}) {
-        const std::optional<QString> side = beside.find(base + QLatin1String(suffix));
-        if (side && !settleMember(*side))
+    for (const MemberLook &side : found->second.sides) {
+        if (!settleMember(side))
             return Readiness::Waiting;
     }
     return Readiness::Ready;
 }
 
-bool ValidationRun::settleMember(const QString &path)
+bool ValidationRun::settleMember(const MemberLook &member)
 {
-    const std::optional<FileStamp> stamp = m_settling.settledStamp(path);
+    const std::optional<FileStamp> stamp
+        = m_settling.settledStamp(member.path, member.stamp, member.readable);
     if (stamp)
-        m_judged.record(path, *stamp);
+        m_judged.record(member.path, *stamp);
     return stamp.has_value();
 }
 

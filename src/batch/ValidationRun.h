@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BackgroundTask.h"
+#include "batch/DropFolderWatch.h"
 #include "batch/FileSettling.h"
 #include "batch/FileTaking.h"
 #include "batch/PackageNaming.h"
@@ -65,6 +66,8 @@ public:
     // The first pause after a failure that ended a pass in automatic mode; each further
     // failure doubles it, up to a minute. The tests shorten it.
     void setFirstFailurePause(int milliseconds) { m_firstFailurePauseMs = milliseconds; }
+    // How long a look at the drop folders may take before a folder counts as unreachable.
+    void setDropFolderTimeout(int milliseconds) { m_watch.setTimeout(milliseconds); }
 
     // What keeps the run from working now (a drop folder away, a folder that refuses files),
     // empty when nothing does.
@@ -94,7 +97,7 @@ private:
     enum class RefusalMove { Moved, RecusadoClosed, WrittenAgain };
     // Moves one set; with RecusadoClosed or WrittenAgain the set stays whole where it was.
     RefusalMove SelecionaArquivosRecusados(const RefusedSetQueue::Set &set);
-    bool dropFoldersReadable();
+    bool dropFoldersReadable(const std::optional<DropFolderLook> &look);
     void reportOddFiles(const QStringList &irregular, const QStringList &undecodable);
     Readiness readiness(const QString &Arquivo);
     bool awaitsDocument(const QString &Arquivo, bool accepted);
@@ -113,7 +116,7 @@ private:
     bool pausedAfterFailure() const;
     void fileUnfiledNotices();
     // Records what a settled file of the set was, so that no other version is taken for it.
-    bool settleMember(const QString &path);
+    bool settleMember(const MemberLook &member);
 
     DataModule &m_store;
     ProcessValues &m_values;
@@ -135,6 +138,9 @@ private:
     bool m_documentPresent = false;
     // The set's files as they were found settled: the versions judged, and the only ones taken.
     JudgedStamps m_judged;
+    DropFolderWatch m_watch;
+    // The pass's look at each listed set's files, taken away from the window's thread.
+    std::map<QString, SetLook> m_setLooks;
     // Free bytes the workspace disk needs before packing is tried again; 0 when it has room.
     qint64 m_roomNeeded = 0;
     bool m_asidesReturned = false;

@@ -466,6 +466,9 @@ void ArrivalsTest::sideFileWrittenAfterTheListingTravels()
         if (Arquivo == QLatin1String("a.xml"))
             append(f.xmlFolder() + QStringLiteral("/b_CORI.json"), "{\"cori\": 1}");
     });
+    // Found when b is judged, it is not what was found settled: b goes on the next pass,
+    // with it.
+    f.run->TimerValidaArquivosTimer();
     f.run->TimerValidaArquivosTimer();
     QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
     bool carried = false;
