@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <exception>
 #include <utility>
@@ -186,6 +187,19 @@ void SendQueue::completeHalfMovedPairs()
         if (MoveFileWithReplace(inFolder(preparados, markerName),
                                 inFolder(transmissao, markerName)))
             emit preparedFilesChanged();
+    }
+    // A delivered package loses its marker first: a package left in Transmitir without one,
+    // there or in Preparados, was delivered by a run that stopped before deleting it.
+    QSet<QString> marked;
+    for (const QString &folder : {preparados, transmissao}) {
+        for (const QString &markerName : markersIn(folder))
+            marked.insert(zipNameOfMarker(markerName));
+    }
+    const QStringList zips
+        = QDir(transmissao).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    for (const QString &zipName : zips) {
+        if (zipName.endsWith(QLatin1String(".zip")) && !marked.contains(zipName))
+            QFile::remove(inFolder(transmissao, zipName));
     }
 }
 
@@ -413,10 +427,12 @@ void SendQueue::FileUploadCallback(int kind, const QString &message, int row, qi
 
 void SendQueue::deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT)
 {
-    if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
-        QFile::remove(fileNameZIP);
+    // The marker first: a package found alone after a stop between the two is known to have
+    // been delivered, while a marker found alone stands for a package that never came.
     if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))
         QFile::remove(fileNameTXT);
+    if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
+        QFile::remove(fileNameZIP);
 }
 
 void SendQueue::ListView_EnvioDelete(int row)

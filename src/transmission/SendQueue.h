@@ -52,8 +52,9 @@ public:
 
     void actIniciarEnvioExecute();
     void TimerEnviaArquivosTimer();
-    // Completes a pair that a stop left half-moved between Preparados and Transmitir: the
-    // marker follows its package. Done at start-up and on every tick.
+    // Completes a pair that a stop left half-moved between Preparados and Transmitir (the
+    // marker follows its package), and deletes a delivered package whose marker a stop left
+    // deleted alone. Done at start-up and on every tick.
     void completeHalfMovedPairs();
     void SelecionaArquivosEnvio();
     void EnviaArquivos();

@@ -87,6 +87,7 @@ bool TUploaderFiles::upload()
     // The size just checked is what the marker waits for: no pause is needed before it.
     // The server's completion reply is the proof: the central may take the marker away the
     // moment it is stored, so asking for its size afterwards could fail a delivered package.
+    m_sendingMarker = true;
     return transfer(session, m_fileNameTXT);
 }
 
@@ -137,7 +138,9 @@ void TUploaderFiles::FTPWorkBegin(qint64 total)
 
 bool TUploaderFiles::FTPWork(qint64 sent, qint64 total)
 {
-    if (m_bridge->isClosed())
+    // A marker is never cut short: the server takes an upload closed early for a whole file,
+    // and the central would act on an empty marker. It is a few bytes; the program waits.
+    if (m_bridge->isClosed() && !m_sendingMarker)
         return false;
     if (sent == m_lastReported || sent <= 0)
         return true;
