@@ -118,12 +118,17 @@ QString FtpsTestServer::receivedLogPath() const
     return m_received.filePath(QStringLiteral("received.log"));
 }
 
-QStringList FtpsTestServer::storedFiles() const
+std::vector<FtpsTestServer::StoredFile> FtpsTestServer::storedFiles() const
 {
     QFile log(receivedLogPath());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    std::vector<StoredFile> stored;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        stored.push_back({fields.value(0), fields.value(1, QStringLiteral("-1")).toLongLong()});
+    }
+    return stored;
 }
 
 bool FtpsTestServer::isRunning() const

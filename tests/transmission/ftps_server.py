@@ -62,7 +62,9 @@ class CentralHandler(TLS_FTPHandler):
     def on_file_received(self, file):
         if self.received_log:
             with open(self.received_log, "a") as log:
-                log.write(os.path.relpath(file, self.authorizer.get_home_dir(self.username)) + "\n")
+                # With its size: an upload cut short by a client that died ends like a whole one.
+                log.write("%s\t%d\n" % (os.path.relpath(file, self.authorizer.get_home_dir(self.username)),
+                                         os.path.getsize(file)))
         if self.take_marker and file.lower().endswith(".txt"):
             os.remove(file)
 
@@ -78,7 +80,7 @@ def main():
     parser.add_argument("--perm", default="elradfmw")
     parser.add_argument("--fault", choices=["die", "stall", "truncate", "take-marker"])
     parser.add_argument("--fault-bytes", type=int, default=65536)
-    parser.add_argument("--received-log", help="every stored file, one relative path a line")
+    parser.add_argument("--received-log", help="every stored file, one relative path and its size a line")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
