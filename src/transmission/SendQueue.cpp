@@ -13,10 +13,10 @@
 #include "validation/TextFiles.h"
 #include "workspace/ProcessValues.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -39,11 +39,6 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 SendQueue::SendQueue(ProcessValues &values, DataModule &data, MessageBoxes &messages,
@@ -63,6 +58,12 @@ SendQueue::SendQueue(ProcessValues &values, DataModule &data, MessageBoxes &mess
     m_timer.setInterval(3000);
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &SendQueue::TimerEnviaArquivosTimer);
+    // A package the batch run prepares takes a free slot at once, even in the middle of the
+    // run's pass, which lets events run between its files.
+    connect(&m_preparedWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (m_running)
+            fillFreeSlots();
+    });
 }
 
 SendQueue::~SendQueue()
@@ -92,6 +93,7 @@ void SendQueue::actIniciarEnvioExecute()
 {
     if (!m_running) {
         m_running = true;
+        watchPrepared();
         m_values.vValidandoArquivo = false;
         m_values.vEnviandoArquivo = false;
         m_values.vSelecionandoArquivo = false;
@@ -105,6 +107,13 @@ void SendQueue::actIniciarEnvioExecute()
         setCaption(QStringLiteral("Iniciar Processo de Envio"));
         emit processingStopped();
     }
+}
+
+void SendQueue::watchPrepared()
+{
+    const QString &folder = m_values.vCaminhoPreparados;
+    if (!folder.isEmpty() && !m_preparedWatch.directories().contains(folder))
+        m_preparedWatch.addPath(folder);
 }
 
 bool SendQueue::automaticMode() const
@@ -148,8 +157,9 @@ void SendQueue::TimerEnviaArquivosTimer()
 void SendQueue::fillFreeSlots()
 {
     m_fillRequested = true;
-    // Events let run inside a pass may end a worker or fire a tick; the pass under way then
-    // goes round once more, so that no freed slot waits for the next tick.
+    // Never lets events run itself: a batch pass started by a tick inside it would keep every
+    // slot that frees meanwhile waiting until the pass ends. Should a slot of the window that
+    // it signals ask again, the round under way goes round once more.
     if (m_filling)
         return;
     const BusyFlag filling(m_filling);
@@ -159,7 +169,6 @@ void SendQueue::fillFreeSlots()
         } catch (const std::exception &failure) {
             qCWarning(lcSendQueue) << pass << "failed:" << failure.what();
         }
-        letEventsRun();
     };
     while (std::exchange(m_fillRequested, false)) {
         if (!isFolderEmpty(m_values.vCaminhoPreparados))
@@ -300,7 +309,6 @@ void SendQueue::EnviaArquivos()
             MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName));
         }
         ++i;
-        letEventsRun();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "transmission/UploadConnection.h"
 #include "transmission/UploadNotice.h"
 
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -26,9 +27,10 @@ struct ProcessValues;
 // Moves prepared packages into the transmission folder, never more than QuantUpLoad at a
 // time, starts one worker per package there and keeps the sending list up to date. Runs on
 // the user-interface thread; the workers reach it only through their notices. While the
-// process runs, a worker that ends and a pair that lands in the transmission folder start
-// the next upload at once; the tick is left the connection test, the end of the process and
-// the retry of failed packages.
+// process runs, a worker that ends, a package that lands in Preparados and a pair that lands
+// in the transmission folder start the next upload at once; the tick is left the connection
+// test, the end of the process and the retry of failed packages. It never lets events run
+// itself, so no batch pass ever runs inside it.
 class SendQueue final : public QObject
 {
     Q_OBJECT
@@ -88,6 +90,7 @@ private:
                      const QString &remoteFolder);
     void workerEnded(const QString &caption);
     void setCaption(const QString &caption);
+    void watchPrepared();
     void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
     bool automaticMode() const;
 
@@ -99,6 +102,7 @@ private:
     UploadConnection m_central;
     SendingListModel m_model;
     QTimer m_timer;
+    QFileSystemWatcher m_preparedWatch;
     std::shared_ptr<UploadBridge> m_bridge;
     std::map<QString, TUploaderFiles *> m_workers;
     QLocale m_locale;
