@@ -152,6 +152,36 @@ std::optional<QString> storedCns(const QString &workspace)
     return store.parametros().Cns;
 }
 
+// Reads the driver's output until the line comes; false when it does not within a minute.
+bool waitForLine(QProcess &driver, QByteArray &output, const QByteArray &line)
+{
+    if (!driver.waitForStarted(10000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.split('\n').contains(line)) {
+        if (waited.elapsed() > 60000 || driver.state() != QProcess::Running)
+            return false;
+        driver.waitForReadyRead(100);
+        output += driver.readAllStandardOutput();
+    }
+    return true;
+}
+
+// SIGTERM, and the driver's end within 5 s.
+bool terminatedInTime(QProcess &driver, QByteArray &output)
+{
+    ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+    const bool ended = driver.waitForFinished(5000);
+    output += driver.readAllStandardOutput();
+    return ended && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+}
+
+QStringList namesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
 QStringList dropFolders(const QString &workspace)
 {
     QStringList files;
@@ -173,6 +203,9 @@ private slots:
     void endsWithinFiveSecondsWhateverWaitsOnScreen_data();
     void endsWithinFiveSecondsWhateverWaitsOnScreen();
     void secondProgramEndsOnItsRefusalBox();
+    void dialogClosedByTheEndingIsNoAnswer_data();
+    void dialogClosedByTheEndingIsNoAnswer();
+    void passFinishesItsSetAndEnds();
 };
 
 void TerminationTest::endsWithinFiveSecondsWhateverWaitsOnScreen_data()
@@ -247,6 +280,85 @@ void TerminationTest::secondProgramEndsOnItsRefusalBox()
     QVERIFY2(first.terminate() >= 0, "still running 5 s after SIGTERM");
     QVERIFY2(first.endedNormally() && first.exitCode() == 0, qPrintable(first.errorOutput()));
     QCOMPARE(dropFolders(workspace), dropped);
+}
+
+void TerminationTest::dialogClosedByTheEndingIsNoAnswer_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("folder dialog") << QStringLiteral("folder") << QStringLiteral("none");
+    QTest::newRow("save dialog") << QStringLiteral("save") << QStringLiteral("none");
+    QTest::newRow("CNS prompt") << QStringLiteral("cns") << QStringLiteral("none");
+    QTest::newRow("confirmation box") << QStringLiteral("confirmation") << QStringLiteral("no");
+    QTest::newRow("error box") << QStringLiteral("error") << QStringLiteral("closed");
+    QTest::newRow("service message window")
+        << QStringLiteral("message window") << QStringLiteral("closed");
+}
+
+void TerminationTest::dialogClosedByTheEndingIsNoAnswer()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, answer);
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(ENDING_DRIVER), {dialog});
+    QByteArray output;
+    QVERIFY2(waitForLine(driver, output, "waiting"), output.constData());
+    QVERIFY2(terminatedInTime(driver, output), output.constData());
+    // Asked again once the program is ending, the dialog does not open: it would still be
+    // waiting for somebody.
+    QCOMPARE(QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("waiting"), QStringLiteral("answer: ") + answer,
+                          QStringLiteral("asked again: ") + answer}));
+}
+
+void TerminationTest::passFinishesItsSetAndEnds()
+{
+    constexpr int sets = 40;
+    QTemporaryDir folder;
+    const QString workspace = folder.path();
+    QDir(workspace).mkpath(QStringLiteral("XML"));
+    QDir(workspace).mkpath(QStringLiteral("PDF"));
+    for (int n = 1; n <= sets; ++n) {
+        QFile index(workspace + QStringLiteral("/XML/ato%1.xml").arg(n));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write(test::IndexFixture::indexXml({QStringLiteral("NumeroAto=%1").arg(n)}).toUtf8());
+        QFile document(workspace + QStringLiteral("/PDF/ato%1.pdf").arg(n));
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write(QByteArray("%PDF-1.4\n") + QByteArray(200000, 'x'));
+    }
+
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(ENDING_DRIVER), {QStringLiteral("pass"), workspace});
+    QByteArray output;
+    QVERIFY2(waitForLine(driver, output, "judging"), output.constData());
+    QVERIFY2(terminatedInTime(driver, output), output.constData());
+
+    // The pass ended after the set under way: the others wait whole in the drop folders, and
+    // every set judged is a whole package with its marker.
+    const QStringList indexes = namesIn(workspace + QStringLiteral("/XML"), QStringLiteral("*"));
+    QVERIFY2(indexes.size() > sets / 2, qPrintable(indexes.join(u' ')));
+    QStringList documents;
+    for (const QString &index : indexes)
+        documents << QFileInfo(index).completeBaseName() + QStringLiteral(".pdf");
+    QCOMPARE(namesIn(workspace + QStringLiteral("/PDF"), QStringLiteral("*")), documents);
+    QVERIFY(namesIn(workspace + QStringLiteral("/Temp"), QStringLiteral("*")).isEmpty());
+    QVERIFY(namesIn(workspace + QStringLiteral("/Recusado"), QStringLiteral("*")).isEmpty());
+    int packages = 0;
+    for (const char *waiting : {"/Preparados", "/Transmitir"}) {
+        const QString where = workspace + QLatin1String(waiting);
+        const QStringList zips = namesIn(where, QStringLiteral("*.zip"));
+        QCOMPARE(namesIn(where, QStringLiteral("*.txt")).size(), zips.size());
+        packages += int(zips.size());
+    }
+    QCOMPARE(packages + indexes.size(), sets);
 }
 
 QTEST_MAIN(TerminationTest)
