@@ -29,8 +29,8 @@ struct ProcessValues;
 // the user-interface thread; the workers reach it only through their notices. While the
 // process runs, a worker that ends, a package that lands in Preparados and a pair that lands
 // in the transmission folder start the next upload at once; the tick is left the connection
-// test, the end of the process and the retry of failed packages. It never lets events run
-// itself, so no batch pass ever runs inside it.
+// test, the end of the process and the retry of failed packages. Moving packages and starting
+// workers never lets events run, so no batch pass runs inside that work.
 class SendQueue final : public QObject
 {
     Q_OBJECT
