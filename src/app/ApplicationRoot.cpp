@@ -3,6 +3,7 @@
 #include "HistoryTab.h"
 #include "MessageWindow.h"
 #include "OfficeTab.h"
+#include "ProgramEnding.h"
 #include "ProxyActions.h"
 #include "SendingList.h"
 #include "SettingsTab.h"
@@ -11,7 +12,6 @@
 #include "batch/ValidationRun.h"
 #include "transmission/SendQueue.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -109,7 +109,7 @@ void ApplicationRoot::terminate()
         m_validation->stopAfterCurrentFile();
     if (m_sending && m_sending->isRunning())
         m_sending->actIniciarEnvioExecute();
-    QCoreApplication::quit();
+    ProgramEnding::request();
 }
 
 } // namespace tramora

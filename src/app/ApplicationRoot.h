@@ -47,7 +47,7 @@ public:
     SendQueue &sending() { return *m_sending; }
 
     // A termination request: the run ends after its current file, the queue starts nothing
-    // more, and the event loop is asked to end.
+    // more, every dialog closes as cancelled and every event loop ends.
     void terminate();
 
 private:

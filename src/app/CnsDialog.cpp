@@ -1,5 +1,7 @@
 #include "CnsDialog.h"
 
+#include "ProgramEnding.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -82,7 +84,7 @@ void CnsDialog::updateState()
 std::optional<QString> CnsDialogPrompt::askCns()
 {
     CnsDialog dialog(m_parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.cns().isEmpty())
+    if (ProgramEnding::exec(dialog) != QDialog::Accepted || dialog.cns().isEmpty())
         return std::nullopt;
     return dialog.cns();
 }

@@ -9,6 +9,7 @@
 #include "HelpFile.h"
 #include "OfficeTab.h"
 #include "PresentationTab.h"
+#include "ProgramEnding.h"
 #include "StatusLogin.h"
 #include "StatusTexts.h"
 #include "SvgPicture.h"
@@ -167,7 +168,7 @@ void MainWindow::askCnsWhenMissing()
     if (stored && !stored->trimmed().isEmpty())
         return;
     const std::optional<QString> typed = m_services.cnsPrompt->askCns();
-    if (!typed || typed->isEmpty())
+    if (!typed || typed->isEmpty() || ProgramEnding::isRequested())
         return;
     Parametros record = data.parametros();
     record.Cns = *typed;
@@ -186,6 +187,9 @@ StartupSequence::Outcome MainWindow::FormShow()
     values.lVersion.clear();
     // Before anything can start processing: without the office's number every file is refused.
     askCnsWhenMissing();
+    // Ended while the prompt was open: nothing of the start goes on.
+    if (ProgramEnding::isRequested())
+        return StartupSequence::Outcome::Quit;
 
     const QDate today = m_services.clock->now().date();
     if (CONECTADO()) {
@@ -196,6 +200,9 @@ StartupSequence::Outcome MainWindow::FormShow()
                                                       values.appVersion, parametros.Processo,
                                                       values.lVersion)
                 == ServiceVerdict::EndApplication)
+            return StartupSequence::Outcome::Quit;
+        // The central's questions do not let the termination request through until they end.
+        if (ProgramEnding::isRequested())
             return StartupSequence::Outcome::Quit;
 
         if (m_history.setPeriod)

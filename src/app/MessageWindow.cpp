@@ -1,5 +1,7 @@
 #include "MessageWindow.h"
 
+#include "ProgramEnding.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -120,7 +122,7 @@ void MessageWindow::showWithoutBlocking()
 void MessageWindow::showModally()
 {
     centreOnScreen();
-    exec();
+    ProgramEnding::exec(*this);
 }
 
 void MessageWindow::hideWindow()

@@ -1,5 +1,6 @@
 #include "ProxyActions.h"
 
+#include "ProgramEnding.h"
 #include "ProxyWindow.h"
 
 #include "common/MessageBoxes.h"
@@ -33,7 +34,7 @@ void ProxyActions::actConfigProxyExecute()
         frame.moveCenter(m_mainWindow->frameGeometry().center());
         proxy->move(frame.topLeft());
     }
-    proxy->exec();
+    ProgramEnding::exec(*proxy);
 }
 
 void ProxyActions::actResetProxyExecute()

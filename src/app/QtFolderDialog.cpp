@@ -1,5 +1,7 @@
 #include "QtFolderDialog.h"
 
+#include "ProgramEnding.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,7 +50,7 @@ std::optional<QString> QtFolderDialog::chooseFolder(const QString &startFolder)
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Selecionar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (ProgramEnding::exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QString chosen
         = dialog.chosen().isEmpty() ? dialog.selectedFiles().value(0) : dialog.chosen();

@@ -1,5 +1,7 @@
 #include "WidgetMessageBoxes.h"
 
+#include "ProgramEnding.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,7 +23,7 @@ void showWithOk(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, caption, forDisplay(text), QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    ProgramEnding::exec(box);
 }
 
 } // namespace
@@ -43,8 +45,9 @@ bool WidgetMessageBoxes::confirmation(const QString &text)
     QPushButton *yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
     box.setDefaultButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    ProgramEnding::exec(box);
+    // A box closed by the program's ending is no answer, and nothing is done on it.
+    return !ProgramEnding::isRequested() && box.clickedButton() == yes;
 }
 
 } // namespace tramora

@@ -1,5 +1,7 @@
 #include "WidgetSaveFileDialog.h"
 
+#include "ProgramEnding.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -15,7 +17,7 @@ std::optional<QString> WidgetSaveFileDialog::getSaveFileName(const QString &fold
     dialog.selectFile(QDir(folder).filePath(fileName));
     // The report is always written as its fixed name; replacing it needs no question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ProgramEnding::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }

@@ -3,6 +3,7 @@
 #include "ConnectionProbe.h"
 #include "MainWindow.h"
 #include "MessageWindow.h"
+#include "ProgramEnding.h"
 #include "QtFolderDialog.h"
 #include "WidgetMessageBoxes.h"
 #include "WidgetSaveFileDialog.h"
@@ -28,6 +29,13 @@ namespace {
 // and its successor is to be started.
 int runApplication(QApplication &application, QString &restartProgram)
 {
+    // From the first box on, a logout or a service manager ends the program cleanly; once the
+    // run and the queue exist, they are stopped first.
+    tramora::TerminationSignals termination;
+    const QMetaObject::Connection endAtOnce
+        = QObject::connect(&termination, &tramora::TerminationSignals::requested, &application,
+                           &tramora::ProgramEnding::request);
+
     // The toolkit's own dialog texts (buttons of the file and folder dialogs) in Portuguese.
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
@@ -52,6 +60,8 @@ int runApplication(QApplication &application, QString &restartProgram)
                                     .executablePath = executable},
         messages, clock);
     startup.createDataModule();
+    if (tramora::ProgramEnding::isRequested())
+        return 0;
 
     const tramora::CentralEndpoints central = tramora::CentralEndpoints::compiledDefaults();
     tramora::SystemConnectionProbe connection(central.ftpHost);
@@ -82,16 +92,21 @@ int runApplication(QApplication &application, QString &restartProgram)
     cnsPrompt.setParent(&window);
     folders.setParent(&window);
     saveDialog.setParent(&window);
-    if (root.create() == tramora::StartupSequence::Outcome::Quit)
+    if (root.create() == tramora::StartupSequence::Outcome::Quit
+        || tramora::ProgramEnding::isRequested())
         return 0;
     serviceStatus.setMessageWindow(&root.messageWindow());
 
-    tramora::TerminationSignals termination;
+    QObject::disconnect(endAtOnce);
     QObject::connect(&termination, &tramora::TerminationSignals::requested, &window,
                      [&root] { root.terminate(); });
     QObject::connect(&window, &tramora::MainWindow::quitRequested, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
+    // Showing the window asks for the CNS and the central's answers in boxes of their own; a
+    // request met there ends the program before its event loop starts.
     window.show();
+    if (tramora::ProgramEnding::isRequested())
+        return 0;
     const int code = application.exec();
     if (serviceStatus.restartRequested())
         restartProgram = executable;

@@ -14,11 +14,12 @@
 #include "validation/TextFiles.h"
 #include "workspace/ProcessValues.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <exception>
 #include <utility>
@@ -37,11 +38,6 @@ QString inFolder(const QString &folder, const QString &fileName)
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -63,6 +59,12 @@ SendQueue::SendQueue(ProcessValues &values, DataModule &data, MessageBoxes &mess
     m_timer.setInterval(3000);
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &SendQueue::TimerEnviaArquivosTimer);
+    // A package the batch run prepares takes a free slot at once, even in the middle of the
+    // run's pass, which lets events run between its files.
+    connect(&m_preparedWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (m_running)
+            fillFreeSlots();
+    });
 }
 
 SendQueue::~SendQueue()
@@ -92,6 +94,7 @@ void SendQueue::actIniciarEnvioExecute()
 {
     if (!m_running) {
         m_running = true;
+        watchPrepared();
         m_values.vValidandoArquivo = false;
         m_values.vEnviandoArquivo = false;
         m_values.vSelecionandoArquivo = false;
@@ -105,6 +108,13 @@ void SendQueue::actIniciarEnvioExecute()
         setCaption(QStringLiteral("Iniciar Processo de Envio"));
         emit processingStopped();
     }
+}
+
+void SendQueue::watchPrepared()
+{
+    const QString &folder = m_values.vCaminhoPreparados;
+    if (!folder.isEmpty() && !m_preparedWatch.directories().contains(folder))
+        m_preparedWatch.addPath(folder);
 }
 
 bool SendQueue::automaticMode() const
@@ -148,8 +158,9 @@ void SendQueue::TimerEnviaArquivosTimer()
 void SendQueue::fillFreeSlots()
 {
     m_fillRequested = true;
-    // Events let run inside a pass may end a worker or fire a tick; the pass under way then
-    // goes round once more, so that no freed slot waits for the next tick.
+    // Never lets events run itself: a batch pass started by a tick inside it would keep every
+    // slot that frees meanwhile waiting until the pass ends. Should a slot of the window that
+    // it signals ask again, the round under way goes round once more.
     if (m_filling)
         return;
     const BusyFlag filling(m_filling);
@@ -159,7 +170,6 @@ void SendQueue::fillFreeSlots()
         } catch (const std::exception &failure) {
             qCWarning(lcSendQueue) << pass << "failed:" << failure.what();
         }
-        letEventsRun();
     };
     while (std::exchange(m_fillRequested, false)) {
         if (!isFolderEmpty(m_values.vCaminhoPreparados))
@@ -187,6 +197,19 @@ void SendQueue::completeHalfMovedPairs()
         if (MoveFileWithReplace(inFolder(preparados, markerName),
                                 inFolder(transmissao, markerName)))
             emit preparedFilesChanged();
+    }
+    // A delivered package loses its marker first: a package left in Transmitir without one,
+    // there or in Preparados, was delivered by a run that stopped before deleting it.
+    QSet<QString> marked;
+    for (const QString &folder : {preparados, transmissao}) {
+        for (const QString &markerName : markersIn(folder))
+            marked.insert(zipNameOfMarker(markerName));
+    }
+    const QStringList zips
+        = QDir(transmissao).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    for (const QString &zipName : zips) {
+        if (zipName.endsWith(QLatin1String(".zip")) && !marked.contains(zipName))
+            QFile::remove(inFolder(transmissao, zipName));
     }
 }
 
@@ -287,7 +310,6 @@ void SendQueue::EnviaArquivos()
             MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName));
         }
         ++i;
-        letEventsRun();
     }
 }
 
@@ -414,10 +436,12 @@ void SendQueue::FileUploadCallback(int kind, const QString &message, int row, qi
 
 void SendQueue::deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT)
 {
-    if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
-        QFile::remove(fileNameZIP);
+    // The marker first: a package found alone after a stop between the two is known to have
+    // been delivered, while a marker found alone stands for a package that never came.
     if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))
         QFile::remove(fileNameTXT);
+    if (!fileNameZIP.isEmpty() && QFileInfo::exists(fileNameZIP))
+        QFile::remove(fileNameZIP);
     // While a file stays, its record tells the next pass that the package already arrived.
     if (!fileNameZIP.isEmpty() && !QFileInfo::exists(fileNameZIP)
         && !QFileInfo::exists(fileNameTXT))

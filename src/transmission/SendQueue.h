@@ -4,6 +4,7 @@
 #include "transmission/UploadConnection.h"
 #include "transmission/UploadNotice.h"
 
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -26,9 +27,10 @@ struct ProcessValues;
 // Moves prepared packages into the transmission folder, never more than QuantUpLoad at a
 // time, starts one worker per package there and keeps the sending list up to date. Runs on
 // the user-interface thread; the workers reach it only through their notices. While the
-// process runs, a worker that ends and a pair that lands in the transmission folder start
-// the next upload at once; the tick is left the connection test, the end of the process and
-// the retry of failed packages.
+// process runs, a worker that ends, a package that lands in Preparados and a pair that lands
+// in the transmission folder start the next upload at once; the tick is left the connection
+// test, the end of the process and the retry of failed packages. Moving packages and starting
+// workers never lets events run, so no batch pass runs inside that work.
 class SendQueue final : public QObject
 {
     Q_OBJECT
@@ -52,8 +54,9 @@ public:
 
     void actIniciarEnvioExecute();
     void TimerEnviaArquivosTimer();
-    // Completes a pair that a stop left half-moved between Preparados and Transmitir: the
-    // marker follows its package. Done at start-up and on every tick.
+    // Completes a pair that a stop left half-moved between Preparados and Transmitir (the
+    // marker follows its package), and deletes a delivered package whose marker a stop left
+    // deleted alone. Done at start-up and on every tick.
     void completeHalfMovedPairs();
     void SelecionaArquivosEnvio();
     void EnviaArquivos();
@@ -87,6 +90,7 @@ private:
                      const QString &remoteFolder);
     void workerEnded(const QString &caption);
     void setCaption(const QString &caption);
+    void watchPrepared();
     void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
     bool automaticMode() const;
 
@@ -98,6 +102,7 @@ private:
     UploadConnection m_central;
     SendingListModel m_model;
     QTimer m_timer;
+    QFileSystemWatcher m_preparedWatch;
     std::shared_ptr<UploadBridge> m_bridge;
     std::map<QString, TUploaderFiles *> m_workers;
     QLocale m_locale;

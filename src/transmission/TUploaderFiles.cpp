@@ -166,6 +166,7 @@ bool TUploaderFiles::sendMarker(FtpsSession &session, UploadJournal &journal)
     }
     // The server's completion reply is the proof: the central may take the marker away the
     // moment it is stored, so asking for its size afterwards could fail a delivered package.
+    m_sendingMarker = true;
     if (!transfer(session, m_fileNameTXT, 0)) {
         // Not all of it left: the server cannot hold the whole marker, nothing can land.
         if (session.lastSent() < QFileInfo(m_fileNameTXT).size()) {
@@ -213,7 +214,9 @@ void TUploaderFiles::FTPWorkBegin(qint64 total)
 
 bool TUploaderFiles::FTPWork(qint64 sentNow, qint64 totalNow)
 {
-    if (m_bridge->isClosed())
+    // A marker is never cut short: the server takes an upload closed early for a whole file,
+    // and the central would act on an empty marker. It is a few bytes; the program waits.
+    if (m_bridge->isClosed() && !m_sendingMarker)
         return false;
     if (sentNow <= 0)
         return true;

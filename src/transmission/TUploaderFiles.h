@@ -67,6 +67,8 @@ private:
     qint64 m_lastReported = -1;
     QElapsedTimer m_sinceReport;
     bool m_succeeded = false;
+    // Set once the package is stored: the marker then goes whole even when the worker is let go.
+    bool m_sendingMarker = false;
     QString m_failureReason;
 };
 

@@ -45,19 +45,13 @@ private:
     bool m_answerYes = false;
 };
 
-// The day the test acts were written for (11/12/2026, noon), moving on with real time, so
-// that the packages of a program the tests run and kill get stamps of their own.
+// The day the test acts were written for (11/12/2026) at the real time of day, so that the
+// packages of programs the tests run and kill one after another get stamps of their own: a
+// program started again must not name a package after one an earlier run already delivered.
 class RunningClock final : public tramora::Clock
 {
 public:
-    RunningClock() { m_elapsed.start(); }
-    QDateTime now() const override
-    {
-        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
-    }
-
-private:
-    QElapsedTimer m_elapsed;
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 11), QTime::currentTime()); }
 };
 
 // A clock the test sets by hand, by default on the day the current standard binds.

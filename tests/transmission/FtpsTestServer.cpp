@@ -170,12 +170,17 @@ qint64 FtpsTestServer::bytesReceived(const QString &relativePath) const
     return total;
 }
 
-QStringList FtpsTestServer::storedFiles() const
+std::vector<FtpsTestServer::StoredFile> FtpsTestServer::storedFiles() const
 {
     QFile log(receivedLogPath());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    std::vector<StoredFile> stored;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        stored.push_back({fields.value(0), fields.value(1, QStringLiteral("-1")).toLongLong()});
+    }
+    return stored;
 }
 
 bool FtpsTestServer::isRunning() const

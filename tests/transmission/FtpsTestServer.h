@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace tramora::test {
 
@@ -73,9 +74,15 @@ public:
     int port() const { return m_port; }
     QString root() const { return m_root.path(); }
     QString remotePath(const QString &folder, const QString &name) const;
-    // Every file the server stored whole, in order, as "ftp3/name": a file stored twice is
-    // listed twice.
-    QStringList storedFiles() const;
+    // Every file the server stored, in order, as "ftp3/name": a file stored twice is listed
+    // twice. The server cannot tell an upload cut short by a client that died from a whole
+    // one; the size it held when the upload ended tells them apart.
+    struct StoredFile
+    {
+        QString path;
+        qint64 size = -1;
+    };
+    std::vector<StoredFile> storedFiles() const;
     // Every marker that landed, in order.
     QList<Landing> landings() const;
     // The bytes all stores of "ftp3/name" brought, whole or cut off.

@@ -185,7 +185,8 @@ class CentralHandler(TLS_FTPHandler):
             return
         if self.received_log:
             with open(self.received_log, "a") as log:
-                log.write(self.relative(file) + "\n")
+                # With its size: an upload cut short by a client that died ends like a whole one.
+                log.write("%s\t%d\n" % (self.relative(file), os.path.getsize(file)))
         if self.take_marker and file.lower().endswith(".txt") and os.path.exists(file):
             os.remove(file)
 
@@ -201,7 +202,8 @@ def main():
     parser.add_argument("--perm", default="elradfmw")
     parser.add_argument("--fault", choices=["die", "stall", "truncate", "take-marker"])
     parser.add_argument("--fault-bytes", type=int, default=65536)
-    parser.add_argument("--received-log", help="every stored file, one relative path a line")
+    parser.add_argument("--received-log",
+                        help="every stored file, one relative path and its size a line")
     parser.add_argument("--event-log", help="bytes of each store and each marker's landing")
     parser.add_argument("--marker-delay", type=float, default=0.0,
                         help="seconds between a marker's last byte and its landing")

@@ -178,11 +178,19 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
             QCOMPARE(times, 0);
         }
     }
-    // The central acts on a marker: one stored twice hands it the act twice.
+    // The central acts on a marker: one stored twice hands it the act twice. A marker cut
+    // short by a kill while it was sent is no marker; the next run sends it whole.
     std::map<QString, int> markerStores;
-    for (const QString &stored : server.storedFiles()) {
-        if (stored.endsWith(QStringLiteral("-pdf.txt")))
-            markerStores[stored]++;
+    int markersCutShort = 0;
+    for (const FtpsTestServer::StoredFile &stored : server.storedFiles()) {
+        if (!stored.path.endsWith(QStringLiteral("-pdf.txt")))
+            continue;
+        const qint64 whole = QFileInfo(server.root() + u'/' + stored.path).size();
+        QVERIFY2(whole > 0, qPrintable(stored.path));
+        if (stored.size == whole)
+            markerStores[stored.path]++;
+        else
+            ++markersCutShort;
     }
     QCOMPARE(int(markerStores.size()), packages);
     int markersTwice = 0;
@@ -194,8 +202,9 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
         stranded
             += static_cast<int>(filesIn(workspace.filePath(QString::fromLatin1(folder))).size());
     qInfo("%d kills, %d terminations; %d valid sets, %d packages at the central, %d missing, "
-          "%d packed twice, %d markers stored twice, %d files left waiting",
-          kills, terminations, valid, packages, missing, duplicates, markersTwice, stranded);
+          "%d packed twice, %d markers stored twice (%d cut short), %d files left waiting",
+          kills, terminations, valid, packages, missing, duplicates, markersTwice, markersCutShort,
+          stranded);
     QCOMPARE(missing, 0);
     QCOMPARE(duplicates, 0);
     QCOMPARE(markersTwice, 0);

@@ -66,6 +66,7 @@ private slots:
     void halfMovedPairIsCompletedNotRefused();
     void deliveredPackageGoesEvenWithoutItsRow();
     void markerTakenAtOnceByTheCentralIsDelivered();
+    void packageAlreadyOnTheServerIsNotSentAgain_data();
     void packageAlreadyOnTheServerIsNotSentAgain();
     void freedSlotStartsTheNextPackageWithoutATick_data();
     void freedSlotStartsTheNextPackageWithoutATick();
@@ -535,6 +536,10 @@ void TestSendQueue::halfMovedPairIsCompletedNotRefused()
         QDir(m_values.vCaminhoPreparados).filePath(QStringLiteral("123456_01.zip")),
         QDir(m_values.vCaminhoTransmissao).filePath(QStringLiteral("123456_01.zip"))));
     makePackage(m_values.vCaminhoPreparados, QStringLiteral("123456_02"), "3.0", 2);
+    // Stopped between the two deletions of a delivered package: its marker went first.
+    makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_03"), "3.0", 3);
+    QVERIFY(QFile::remove(
+        QDir(m_values.vCaminhoTransmissao).filePath(QStringLiteral("123456_03-pdf.txt"))));
     setQuantUpLoad(1);
 
     auto queue = makeQueue(1);
@@ -581,8 +586,18 @@ void TestSendQueue::markerTakenAtOnceByTheCentralIsDelivered()
         server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01-pdf.txt"))));
 }
 
+void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain_data()
+{
+    QTest::addColumn<bool>("markerCutShort");
+    QTest::newRow("marker whole") << false;
+    // The earlier run was stopped while it sent the marker: what the server holds is no
+    // marker, and the package goes again.
+    QTest::newRow("marker cut short") << true;
+}
+
 void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
 {
+    QFETCH(bool, markerCutShort);
     FtpsTestServer server;
     QVERIFY(server.isRunning());
     auto queue = makeQueue(server.port());
@@ -597,13 +612,22 @@ void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
         QVERIFY(QFile::copy(local, remote));
         QFile file(remote);
         QVERIFY(file.open(QIODevice::ReadWrite));
+        if (markerCutShort && local == marker)
+            QVERIFY(file.resize(0));
         QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
     }
+    const QByteArray markerBytes = test::readBytes(marker);
     QVERIFY(sendOne(*queue));
     QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
-    const QFileInfo remote(
-        server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")));
-    QCOMPARE(remote.lastModified().toUTC().toSecsSinceEpoch(), earlier.toSecsSinceEpoch());
+    const QString remoteMarker
+        = server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01-pdf.txt"));
+    QCOMPARE(test::readBytes(remoteMarker), markerBytes);
+    for (const QString &remote :
+         {server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")),
+          remoteMarker}) {
+        const qint64 modified = QFileInfo(remote).lastModified().toUTC().toSecsSinceEpoch();
+        QCOMPARE(modified == earlier.toSecsSinceEpoch(), !markerCutShort);
+    }
 }
 
 void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick_data()
