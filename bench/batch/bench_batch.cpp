@@ -8,8 +8,10 @@
 //   bench_batch [sets] [large sets]          (default 1000 sets of a 5 KB index and a 100 KB
 //                                             document; 5 sets with 20 MB documents)
 
+#include "BenchFiles.h"
 #include "BenchMessages.h"
 #include "IndexFixture.h"
+#include "TestSupport.h"
 
 #include "batch/ValidationRun.h"
 #include "common/Clock.h"
@@ -32,28 +34,6 @@ using namespace tramora;
 
 namespace {
 
-class MovingClock final : public Clock
-{
-public:
-    MovingClock() { m_elapsed.start(); }
-    QDateTime now() const override
-    {
-        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
-    }
-
-private:
-    QElapsedTimer m_elapsed;
-};
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
 QByteArray noise(qint64 bytes, quint32 seed)
 {
     QByteArray data(bytes, Qt::Uninitialized);
@@ -75,10 +55,12 @@ void dropSets(const QString &workspace, int count, qint64 documentBytes)
 {
     for (int n = 1; n <= count; ++n) {
         const QString base = QStringLiteral("ato") + QString::number(n);
-        writeFile(workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"), indexOf(n));
+        bench::writeFileOrExit(workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"),
+                               indexOf(n));
         QByteArray document = "%PDF-1.4\n" + noise(documentBytes, n);
         document.truncate(documentBytes);
-        writeFile(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"), document);
+        bench::writeFileOrExit(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"),
+                               document);
     }
 }
 
@@ -112,7 +94,7 @@ struct Workspace
 
     QTemporaryDir folder;
     bench::BenchMessages messages;
-    MovingClock clock;
+    test::RunningClock clock;
     StartupSequence startup;
     DataModule &store;
     std::unique_ptr<ValidationRun> run;

@@ -11,9 +11,11 @@
 //
 //   bench_passsend [sets = 1000] [QuantUpLoad = 3] [document KB = 30]
 
+#include "BenchFiles.h"
 #include "BenchMessages.h"
 #include "FtpsTestServer.h"
 #include "IndexFixture.h"
+#include "TestSupport.h"
 
 #include "batch/ValidationRun.h"
 #include "common/Clock.h"
@@ -39,38 +41,18 @@ using namespace tramora;
 
 namespace {
 
-class MovingClock final : public Clock
-{
-public:
-    MovingClock() { m_elapsed.start(); }
-    QDateTime now() const override
-    {
-        return QDateTime(QDate(2026, 12, 11), QTime(12, 0)).addMSecs(m_elapsed.elapsed());
-    }
-
-private:
-    QElapsedTimer m_elapsed;
-};
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
 void dropSets(const QString &workspace, int count, qint64 documentBytes)
 {
     for (int n = 1; n <= count; ++n) {
         const QString base = QStringLiteral("ato") + QString::number(n);
-        writeFile(workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"),
-                  test::IndexFixture::indexXml({QStringLiteral("NumeroAto=") + QString::number(n)})
-                      .toUtf8());
+        bench::writeFileOrExit(
+            workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"),
+            test::IndexFixture::indexXml({QStringLiteral("NumeroAto=") + QString::number(n)})
+                .toUtf8());
         QByteArray document = "%PDF-1.4\n" + QByteArray(documentBytes, 'x');
         document.truncate(documentBytes);
-        writeFile(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"), document);
+        bench::writeFileOrExit(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"),
+                               document);
     }
 }
 
@@ -145,7 +127,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir folder;
     bench::BenchMessages messages;
-    MovingClock clock;
+    test::RunningClock clock;
     StartupSequence startup(
         {folder.path(), QStringLiteral("BENCH-OFFICE"), [](const QString &) { return false; }},
         messages, clock);

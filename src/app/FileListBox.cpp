@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSignalBlocker>
 
+#include <memory>
+
 namespace tramora {
 
 FileListBox::FileListBox(QStringList masks, QAbstractItemView::SelectionMode selection,
@@ -32,15 +34,30 @@ bool FileListBox::setDirectory(const QString &folder)
 bool FileListBox::refresh()
 {
     const QSignalBlocker blocker(this);
+    struct Listing
+    {
+        bool readable = false;
+        QFileInfoList entries;
+    };
+    auto listing = std::make_shared<Listing>();
+    // Read away from the window's thread: a share that stopped answering leaves the list
+    // empty, as a folder that cannot be opened, instead of freezing the window.
+    const bool answered = m_look.run(
+        [listing, directory = m_directory, masks = m_masks] {
+            const QDir folder(directory);
+            if (directory.isEmpty() || !folder.exists() || !folder.isReadable())
+                return;
+            // Without QDir::CaseSensitive the masks match as the office's file systems do;
+            // hidden and system entries stay out, as only normal and read-only files are listed.
+            listing->entries
+                = folder.entryInfoList(masks, QDir::Files, QDir::Name | QDir::IgnoreCase);
+            listing->readable = true;
+        },
+        std::chrono::milliseconds(80));
     clear();
-    const QDir folder(m_directory);
-    if (m_directory.isEmpty() || !folder.exists() || !folder.isReadable())
+    if (!answered || !listing->readable)
         return false;
-    // Without QDir::CaseSensitive the masks match as the office's file systems do; hidden
-    // and system entries stay out, as only normal and read-only files are listed.
-    const QFileInfoList entries
-        = folder.entryInfoList(m_masks, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries)
+    for (const QFileInfo &entry : std::as_const(listing->entries))
         addItem(new QListWidgetItem(m_icons.icon(entry), entry.fileName()));
     return true;
 }

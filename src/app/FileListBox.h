@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/BoundedWork.h"
+
 #include <QFileIconProvider>
 #include <QListWidget>
 #include <QStringList>
@@ -38,6 +40,7 @@ private:
     QString m_directory;
     QStringList m_masks;
     QFileIconProvider m_icons;
+    BoundedWork m_look;
 };
 
 } // namespace tramora

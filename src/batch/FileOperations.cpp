@@ -14,14 +14,9 @@ bool MoveFileWithReplace(const QString &srcFile, const QString &destFile)
     const QFileInfo source(srcFile);
     if (!source.exists() || source.isDir())
         return false;
-    switch (renameReplacing(srcFile, destFile)) {
-    case RenameResult::Done:
-        return true;
-    case RenameResult::OtherVolume:
-        break;
-    default:
-        return false;
-    }
+    const RenameResult renamed = renameReplacing(srcFile, destFile);
+    if (renamed != RenameResult::OtherVolume)
+        return renamed == RenameResult::Done;
     // The copy is made from a name of its own: a file written under srcFile while it runs is
     // another file, and is never the one deleted afterwards.
     const QString aside = asidePath(srcFile);

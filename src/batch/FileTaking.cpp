@@ -64,14 +64,9 @@ bool sameContent(const QString &first, const QString &second)
 
 bool moveReplacing(const QString &file, const QString &target)
 {
-    switch (renameReplacing(file, target)) {
-    case RenameResult::Done:
-        return true;
-    case RenameResult::OtherVolume:
-        break;
-    default:
-        return false;
-    }
+    const RenameResult renamed = renameReplacing(file, target);
+    if (renamed != RenameResult::OtherVolume)
+        return renamed == RenameResult::Done;
     const QString partial = copyBeside(file, target);
     if (partial.isEmpty())
         return false;

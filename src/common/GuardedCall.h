@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/BoundedWork.h"
+
 #include <functional>
-#include <memory>
 
 namespace tramora {
 
@@ -22,19 +23,17 @@ public:
     explicit GuardedCall(int timeoutMs)
         : m_timeoutMs(timeoutMs)
     { }
-    ~GuardedCall();
     GuardedCall(const GuardedCall &) = delete;
     GuardedCall &operator=(const GuardedCall &) = delete;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
     Outcome run(std::function<void()> work);
     // An earlier work that timed out has not ended yet.
-    bool isHung() const;
+    bool isHung() const { return !m_work.finished(); }
 
 private:
-    struct Pending;
     int m_timeoutMs;
-    std::shared_ptr<Pending> m_hung;
+    BoundedWork m_work;
 };
 
 } // namespace tramora

@@ -128,8 +128,10 @@ void SendQueue::TimerEnviaArquivosTimer()
         return;
     emit preparedFilesChanged();
 
+    // A hung share must not hold the uploads: while its look does not answer, the index
+    // folder counts as holding files, and the process goes on.
     const QString input = m_data.parametros().CaminhoXml.value_or(QString());
-    const bool inputEmpty = isFolderEmpty(input);
+    const bool inputEmpty = m_inputFolder.isEmpty(input).value_or(false);
     if (inputEmpty && !m_validationTimer.isActive())
         m_validationTimer.start();
 

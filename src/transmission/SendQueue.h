@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/FolderEmptiness.h"
 #include "transmission/SendingListModel.h"
 #include "transmission/UploadConnection.h"
 #include "transmission/UploadNotice.h"
@@ -112,6 +113,7 @@ private:
     std::set<QString> m_heldUntilTick;
     std::shared_ptr<const TrustStore> m_trust;
     QString m_trustSource;
+    FolderEmptiness m_inputFolder;
     bool m_running = false;
     bool m_filling = false;
     bool m_fillRequested = false;

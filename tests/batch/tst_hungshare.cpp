@@ -3,71 +3,18 @@
 // unreachable until it answers again.
 
 #include "BatchFixture.h"
+#include "HangingShare.h"
+
+#include "batch/FolderEmptiness.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace tramora;
 using tramora::test::BatchFixture;
-
-namespace {
-
-// A folder served through a file system whose every call waits while the share "hangs".
-class HangingShare
-{
-public:
-    HangingShare()
-    {
-        if (!QFile::exists(QStringLiteral("/dev/fuse")))
-            return;
-        QDir().mkpath(mountPoint());
-        QDir().mkpath(backing());
-        m_server.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(HANGING_FS), mountPoint(), backing(), flag()});
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
-            if (QStorageInfo(mountPoint()).rootPath() == mountPoint()) {
-                m_mounted = true;
-                return;
-            }
-            QTest::qWait(50);
-        }
-    }
-    ~HangingShare()
-    {
-        answer();
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint()});
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-
-    bool isValid() const { return m_mounted; }
-    QString mountPoint() const { return m_dir.filePath(QStringLiteral("share")); }
-    QString backing() const { return m_dir.filePath(QStringLiteral("backing")); }
-    void hang()
-    {
-        QFile file(flag());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    void answer() { QFile::remove(flag()); }
-
-private:
-    QString flag() const { return m_dir.filePath(QStringLiteral("hang")); }
-
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    bool m_mounted = false;
-};
-
-} // namespace
+using tramora::test::HangingShare;
 
 class HungShareTest : public QObject
 {
@@ -108,6 +55,14 @@ void HungShareTest::eventsFlowWhileTheIndexShareHangs()
     }
     QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
     QVERIFY(f.run->notice().contains(QDir::toNativeSeparators(share.mountPoint())));
+
+    // The send queue's look at the index folder answers at once, with what it last saw.
+    FolderEmptiness emptiness;
+    QElapsedTimer asked;
+    asked.start();
+    QCOMPARE(emptiness.isEmpty(share.mountPoint()), std::nullopt);
+    QCOMPARE(emptiness.isEmpty(share.mountPoint()), std::nullopt);
+    QVERIFY(asked.elapsed() < 200);
 
     // Answering again, it is a drop folder like any other.
     share.answer();

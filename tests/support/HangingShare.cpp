@@ -1,0 +1,51 @@
+#include "HangingShare.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStorageInfo>
+#include <QThread>
+
+namespace tramora::test {
+
+HangingShare::HangingShare()
+{
+    if (!QFile::exists(QStringLiteral("/dev/fuse")))
+        return;
+    QDir().mkpath(mountPoint());
+    QDir().mkpath(backing());
+    m_server.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(TRAMORA_HANGING_FS), mountPoint(), backing(), flag()});
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000 && m_server.state() != QProcess::NotRunning) {
+        if (QStorageInfo(mountPoint()).rootPath() == mountPoint()) {
+            m_mounted = true;
+            return;
+        }
+        QThread::msleep(50);
+        m_server.waitForReadyRead(0);
+    }
+}
+
+HangingShare::~HangingShare()
+{
+    answer();
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint()});
+    m_server.terminate();
+    m_server.waitForFinished(5000);
+}
+
+void HangingShare::hang()
+{
+    QFile file(flag());
+    file.open(QIODevice::WriteOnly);
+}
+
+void HangingShare::answer()
+{
+    QFile::remove(flag());
+}
+
+} // namespace tramora::test
