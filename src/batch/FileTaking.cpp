@@ -221,7 +221,15 @@ std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString 
                                              QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : asides) {
         const QString aside = dir.filePath(name);
-        returnFile(aside, originalOfAside(aside), recusado, notes);
+        const QString original = originalOfAside(aside);
+        // A refusal cut short after the copy reached Recusado, before the file set aside was
+        // removed: the version is refused already, and a second copy must not wait here.
+        const QString refused = inFolder(recusado, original);
+        if (QFileInfo::exists(refused) && sameContent(aside, refused)) {
+            QFile::remove(aside);
+            continue;
+        }
+        returnFile(aside, original, recusado, notes);
     }
     return notes;
 }

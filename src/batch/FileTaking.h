@@ -60,7 +60,9 @@ void returnFile(const QString &file, const QString &original, const QString &rec
 // on the disk before file is removed. For this program's own files, which nobody rewrites.
 bool moveReplacing(const QString &file, const QString &target);
 
-// Returns to their names the files a killed take left set aside in a drop folder.
+// Returns to their names the files a killed take left set aside in a drop folder, except one
+// whose identical copy stands in recusado under its name: that take had finished a refusal.
+// A packing's own files set aside are its journal's to return, first.
 std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString &recusado);
 
 } // namespace tramora

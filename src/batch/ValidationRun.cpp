@@ -528,8 +528,15 @@ void ValidationRun::recoverTemp()
 {
     if (m_passRunning)
         return;
+    if (!isFolderEmpty(m_values.vCaminhoTemp)) {
+        const BusyFlag pass(m_passRunning);
+        recoverTempNow();
+        if (isFolderEmpty(m_values.vCaminhoTemp))
+            clearNotice(QStringLiteral("preparados"));
+    }
     if (!m_asidesReturned) {
-        // Files a killed take left beside their names in the drop folders go back first.
+        // Files a killed take left beside their names in the drop folders go back; those of a
+        // packing went back with its journal just now, so what is left was being refused.
         m_asidesReturned = true;
         const BusyFlag pass(m_passRunning);
         std::vector<RecoveryNote> notes;
@@ -545,12 +552,6 @@ void ValidationRun::recoverTemp()
         });
         fileNotes(notes);
     }
-    if (isFolderEmpty(m_values.vCaminhoTemp))
-        return;
-    const BusyFlag pass(m_passRunning);
-    recoverTempNow();
-    if (isFolderEmpty(m_values.vCaminhoTemp))
-        clearNotice(QStringLiteral("preparados"));
 }
 
 void ValidationRun::recoverTempNow()

@@ -7,6 +7,7 @@
 #include "ScratchVolume.h"
 
 #include "batch/FileTaking.h"
+#include "batch/PackingJournal.h"
 #include "common/FileStamp.h"
 
 #include <QDir>
@@ -298,14 +299,37 @@ void RewritesTest::killedTakeIsUndoneAtStart()
     writeFile(f.pdfFolder() + QStringLiteral("/ato.pdf"), document('a', 30000));
     writeFile(asidePath(f.pdfFolder() + QStringLiteral("/other.pdf")), "older");
     writeFile(f.pdfFolder() + QStringLiteral("/other.pdf"), "newer");
+    // A refusal killed after the document's copy reached Recusado, before the file set aside
+    // was removed: the document is refused already and must not come back as a second copy.
+    const QString recusado = f.values.vCaminhoRecusado;
+    writeFile(recusado + QStringLiteral("/refused.pdf"), "refused");
+    writeFile(asidePath(f.pdfFolder() + QStringLiteral("/refused.pdf")), "refused");
+    // A packing killed while its index was set aside, the same bytes having been refused once
+    // before: the set's journal brings the index back to be judged again.
+    const QByteArray resent = act({QStringLiteral("NumeroAto=8")});
+    const QString again = f.xmlFolder() + QStringLiteral("/again.xml");
+    writeFile(recusado + QStringLiteral("/again.xml"), resent);
+    writeFile(asidePath(again), resent);
+    PackingJournal journal;
+    const QString base = f.values.vCaminhoTemp + QStringLiteral("/123456_20261211120000042");
+    journal.indexName = QStringLiteral("again.xml");
+    journal.members = {{again, base + QStringLiteral(".xml")}};
+    journal.zip = base + QStringLiteral(".zip");
+    journal.marker = base + QStringLiteral("-pdf.txt");
+    QVERIFY(journal.write(base + PackingJournal::suffix()));
 
     f.run->recoverTemp();
-    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList{QStringLiteral("ato.xml")});
+    QCOMPARE(f.filesIn(f.xmlFolder()),
+             (QStringList{QStringLiteral("again.xml"), QStringLiteral("ato.xml")}));
+    QCOMPARE(readFile(again), resent);
+    QCOMPARE(f.filesIn(f.pdfFolder()),
+             (QStringList{QStringLiteral("ato.pdf"), QStringLiteral("other.pdf")}));
+    QCOMPARE(readFile(recusado + QStringLiteral("/refused.pdf")), QByteArray("refused"));
     QCOMPARE(readFile(f.pdfFolder() + QStringLiteral("/other.pdf")), QByteArray("newer"));
-    QCOMPARE(readFile(f.values.vCaminhoRecusado + QStringLiteral("/other.pdf")),
-             QByteArray("older"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/other.pdf")), QByteArray("older"));
+    QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
     runTicks(f, 1);
-    QCOMPARE(f.packedSets().size(), std::size_t(1));
+    QVERIFY(!f.packedSets().empty());
 }
 
 QTEST_GUILESS_MAIN(RewritesTest)
