@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace tramora {
 
@@ -23,11 +24,14 @@ QString inFolder(const QString &folder, const QString &path)
     return folder + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
-// Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
+const QString partialInfix = QStringLiteral(".tramora.");
+
+// The name, this program's mark and six characters: a partial copy is told from any file of
+// the office's, also in the office's own folders.
 QString partialNameFor(const QString &target)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = target + QLatin1Char('.');
+    QString name = target + partialInfix;
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return name;
@@ -208,6 +212,24 @@ void returnFile(const QString &file, const QString &original, const QString &rec
         if (moveReplacing(file, inFolder(recusado, original)))
             notes.push_back({name, notReturnedMessage()});
         return;
+    }
+}
+
+bool isPartialCopyName(const QString &name)
+{
+    static const QRegularExpression pattern(QRegularExpression::escape(partialInfix)
+                                            + QStringLiteral("[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void removePartialCopies(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPartialCopyName(name))
+            QFile::remove(dir.filePath(name));
     }
 }
 

@@ -60,6 +60,12 @@ void returnFile(const QString &file, const QString &original, const QString &rec
 // on the disk before file is removed. For this program's own files, which nobody rewrites.
 bool moveReplacing(const QString &file, const QString &target);
 
+// A copy under way across file systems, made beside its target under a name of its own. Its
+// source is never removed before the copy has its target name, so one a killed copy left
+// behind is always redundant, and may be partial.
+bool isPartialCopyName(const QString &name);
+void removePartialCopies(const QString &folder);
+
 // Returns to their names the files a killed take left set aside in a drop folder, except one
 // whose identical copy stands in recusado under its name: that take had finished a refusal.
 // A packing's own files set aside are its journal's to return, first.

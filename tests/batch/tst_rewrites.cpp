@@ -85,7 +85,8 @@ class WhileCopying
 public:
     WhileCopying(const QString &folder, std::function<void()> action)
         : m_thread([this, folder, action = std::move(action)] {
-            static const QRegularExpression partial(QStringLiteral("\\.pdf\\.[A-Za-z0-9]{6}$"));
+            static const QRegularExpression partial(
+                QStringLiteral("\\.pdf\\.tramora\\.[A-Za-z0-9]{6}$"));
             const QDir dir(folder);
             while (!m_stop) {
                 for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
@@ -318,6 +319,10 @@ void RewritesTest::killedTakeIsUndoneAtStart()
     journal.marker = base + QStringLiteral("-pdf.txt");
     QVERIFY(journal.write(base + PackingJournal::suffix()));
 
+    // Copies a killed move across volumes left half made, beside their targets.
+    writeFile(recusado + QStringLiteral("/refused.pdf.tramora.Ab12Cd"), "refu");
+    writeFile(f.pdfFolder() + QStringLiteral("/other.pdf.tramora.x9Y8z7"), "old");
+
     f.run->recoverTemp();
     QCOMPARE(f.filesIn(f.xmlFolder()),
              (QStringList{QStringLiteral("again.xml"), QStringLiteral("ato.xml")}));
@@ -327,6 +332,9 @@ void RewritesTest::killedTakeIsUndoneAtStart()
     QCOMPARE(readFile(recusado + QStringLiteral("/refused.pdf")), QByteArray("refused"));
     QCOMPARE(readFile(f.pdfFolder() + QStringLiteral("/other.pdf")), QByteArray("newer"));
     QCOMPARE(readFile(recusado + QStringLiteral("/other.pdf")), QByteArray("older"));
+    QCOMPARE(f.filesIn(recusado),
+             (QStringList{QStringLiteral("again.xml"), QStringLiteral("other.pdf"),
+                          QStringLiteral("refused.pdf")}));
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
     runTicks(f, 1);
     QVERIFY(!f.packedSets().empty());
