@@ -115,6 +115,37 @@ Placed placeWithoutReplacing(const QString &file, const QString &target)
     return Placed::Done;
 }
 
+// Puts a version that cannot return to its drop folder into recusado without replacing any
+// file there: another version of the same name, kept there before, has its own name and
+// stays. Under its own name when that is free, else numbered. False when it stays where it is.
+bool keepInRecusado(const QString &file, const QString &original, const QString &recusado)
+{
+    const QFileInfo info(original);
+    for (int number = 1; number < 1000; ++number) {
+        const QString name = number == 1 ? info.fileName()
+            : info.suffix().isEmpty() ? QStringLiteral("%1 (%2)").arg(info.fileName()).arg(number)
+                                      : QStringLiteral("%1 (%2).%3")
+                                            .arg(info.completeBaseName())
+                                            .arg(number)
+                                            .arg(info.suffix());
+        const QString target = recusado + QLatin1Char('/') + name;
+        // A member of a refusal undone, already in Recusado under its name, stays as it is.
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+            return true;
+        switch (placeWithoutReplacing(file, target)) {
+        case Placed::Done:
+            return true;
+        case Placed::Occupied:
+            if (sameContent(file, target))
+                return QFile::remove(file);
+            break;
+        case Placed::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
 QString notReturnedMessage()
 {
     return QStringLiteral("O arquivo não pôde voltar para a pasta de origem depois de uma falha "
@@ -205,11 +236,11 @@ void returnFile(const QString &file, const QString &original, const QString &rec
             QFile::remove(file);
             return;
         }
-        if (moveReplacing(file, inFolder(recusado, original)))
+        if (keepInRecusado(file, original, recusado))
             notes.push_back({name, occupiedMessage()});
         return;
     case Placed::Failed:
-        if (moveReplacing(file, inFolder(recusado, original)))
+        if (keepInRecusado(file, original, recusado))
             notes.push_back({name, notReturnedMessage()});
         return;
     }

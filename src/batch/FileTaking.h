@@ -52,7 +52,8 @@ Taken takeJudgedFile(const QString &file, const std::optional<FileStamp> &judged
 // Puts a file of this program's (a working copy, a refused member, a file set aside) back
 // under original in a drop folder, never replacing a file there: when the office has written
 // another version under that name, an identical copy is dropped and a different one goes to
-// recusado with a note. Nothing is ever deleted unless an identical copy stands at original.
+// recusado with a note, numbered there when recusado holds another file of that name. Nothing
+// is ever deleted unless an identical copy stands at original or in recusado.
 void returnFile(const QString &file, const QString &original, const QString &recusado,
                 std::vector<RecoveryNote> &notes);
 

@@ -279,6 +279,19 @@ void RewritesTest::returnedFilesNeverReplaceTheOfficesNewerOne()
     QCOMPARE(readFile(original), QByteArray("newer"));
     QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
     QCOMPARE(notes.size(), std::size_t(1));
+    // Again, with Recusado holding the version kept before: both stay there.
+    writeFile(working, "between");
+    returnFile(working, original, recusado, notes);
+    QCOMPARE(readFile(original), QByteArray("newer"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato (2).xml")), QByteArray("between"));
+    QCOMPARE(notes.size(), std::size_t(2));
+    // A refused member returned from Recusado while the office's newer file has its name: it
+    // stays in Recusado as it is.
+    returnFile(recusado + QStringLiteral("/ato.xml"), original, recusado, notes);
+    QCOMPARE(readFile(original), QByteArray("newer"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
+    QCOMPARE(QDir(recusado).entryList(QDir::Files).size(), 2);
 
     // A take whose file changed after its judgment leaves that file where it was.
     const std::optional<FileStamp> judged = fileStampOf(original);
