@@ -320,7 +320,8 @@ void RewriteCrashTest::rewrittenSetsSurviveKills()
         QStringList waiting
             = QDir(office.xml).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
         if (!waiting.isEmpty() && random.bounded(4) != 0) {
-            const QString name = waiting.at(random.bounded(qMin(3, int(waiting.size()))));
+            const QString name = waiting.at(
+                random.bounded(2) == 0 ? 0 : random.bounded(qMin(3, int(waiting.size()))));
             return name.mid(3, name.size() - 7).toInt();
         }
         return random.bounded(1, setCount + 1);
@@ -348,7 +349,7 @@ void RewriteCrashTest::rewrittenSetsSurviveKills()
             if (officeWrites && alive.elapsed() >= killAfter)
                 break;
             QVERIFY2(alive.elapsed() < 120000, "the driver never emptied the index folder");
-            if (officeWrites && random.bounded(3) == 0)
+            if (officeWrites && random.bounded(2) == 0)
                 rewrite();
             if (QTest::currentTestFailed())
                 return;
