@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace tramora {
 
@@ -23,11 +24,14 @@ QString inFolder(const QString &folder, const QString &path)
     return folder + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
-// Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
+const QString partialInfix = QStringLiteral(".tramora.");
+
+// The name, this program's mark and six characters: a partial copy is told from any file of
+// the office's, also in the office's own folders.
 QString partialNameFor(const QString &target)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = target + QLatin1Char('.');
+    QString name = target + partialInfix;
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return name;
@@ -104,6 +108,37 @@ Placed placeWithoutReplacing(const QString &file, const QString &target)
     }
     QFile::remove(file);
     return Placed::Done;
+}
+
+// Puts a version that cannot return to its drop folder into recusado without replacing any
+// file there: another version of the same name, kept there before, has its own name and
+// stays. Under its own name when that is free, else numbered. False when it stays where it is.
+bool keepInRecusado(const QString &file, const QString &original, const QString &recusado)
+{
+    const QFileInfo info(original);
+    for (int number = 1; number < 1000; ++number) {
+        const QString name = number == 1 ? info.fileName()
+            : info.suffix().isEmpty() ? QStringLiteral("%1 (%2)").arg(info.fileName()).arg(number)
+                                      : QStringLiteral("%1 (%2).%3")
+                                            .arg(info.completeBaseName())
+                                            .arg(number)
+                                            .arg(info.suffix());
+        const QString target = recusado + QLatin1Char('/') + name;
+        // A member of a refusal undone, already in Recusado under its name, stays as it is.
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+            return true;
+        switch (placeWithoutReplacing(file, target)) {
+        case Placed::Done:
+            return true;
+        case Placed::Occupied:
+            if (sameContent(file, target))
+                return QFile::remove(file);
+            break;
+        case Placed::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 QString notReturnedMessage()
@@ -196,13 +231,31 @@ void returnFile(const QString &file, const QString &original, const QString &rec
             QFile::remove(file);
             return;
         }
-        if (moveReplacing(file, inFolder(recusado, original)))
+        if (keepInRecusado(file, original, recusado))
             notes.push_back({name, occupiedMessage()});
         return;
     case Placed::Failed:
-        if (moveReplacing(file, inFolder(recusado, original)))
+        if (keepInRecusado(file, original, recusado))
             notes.push_back({name, notReturnedMessage()});
         return;
+    }
+}
+
+bool isPartialCopyName(const QString &name)
+{
+    static const QRegularExpression pattern(QRegularExpression::escape(partialInfix)
+                                            + QStringLiteral("[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void removePartialCopies(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPartialCopyName(name))
+            QFile::remove(dir.filePath(name));
     }
 }
 
@@ -216,7 +269,15 @@ std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString 
                                              QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : asides) {
         const QString aside = dir.filePath(name);
-        returnFile(aside, originalOfAside(aside), recusado, notes);
+        const QString original = originalOfAside(aside);
+        // A refusal cut short after the copy reached Recusado, before the file set aside was
+        // removed: the version is refused already, and a second copy must not wait here.
+        const QString refused = inFolder(recusado, original);
+        if (QFileInfo::exists(refused) && sameContent(aside, refused)) {
+            QFile::remove(aside);
+            continue;
+        }
+        returnFile(aside, original, recusado, notes);
     }
     return notes;
 }

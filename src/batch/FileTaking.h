@@ -52,7 +52,8 @@ Taken takeJudgedFile(const QString &file, const std::optional<FileStamp> &judged
 // Puts a file of this program's (a working copy, a refused member, a file set aside) back
 // under original in a drop folder, never replacing a file there: when the office has written
 // another version under that name, an identical copy is dropped and a different one goes to
-// recusado with a note. Nothing is ever deleted unless an identical copy stands at original.
+// recusado with a note, numbered there when recusado holds another file of that name. Nothing
+// is ever deleted unless an identical copy stands at original or in recusado.
 void returnFile(const QString &file, const QString &original, const QString &recusado,
                 std::vector<RecoveryNote> &notes);
 
@@ -60,7 +61,15 @@ void returnFile(const QString &file, const QString &original, const QString &rec
 // on the disk before file is removed. For this program's own files, which nobody rewrites.
 bool moveReplacing(const QString &file, const QString &target);
 
-// Returns to their names the files a killed take left set aside in a drop folder.
+// A copy under way across file systems, made beside its target under a name of its own. Its
+// source is never removed before the copy has its target name, so one a killed copy left
+// behind is always redundant, and may be partial.
+bool isPartialCopyName(const QString &name);
+void removePartialCopies(const QString &folder);
+
+// Returns to their names the files a killed take left set aside in a drop folder, except one
+// whose identical copy stands in recusado under its name: that take had finished a refusal.
+// A packing's own files set aside are its journal's to return, first.
 std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString &recusado);
 
 } // namespace tramora

@@ -65,7 +65,8 @@ void deleteWorkingCopies(const PackingJournal &journal)
 // by this program.
 bool isPartialWrite(const QString &name)
 {
-    if (name.startsWith(QLatin1String("CRC_")) || name.startsWith(QLatin1String("SIRC_")))
+    if (name.startsWith(QLatin1String("CRC_")) || name.startsWith(QLatin1String("SIRC_"))
+        || isPartialCopyName(name))
         return true;
     static const QRegularExpression pattern(
         QStringLiteral("\\.(zip|txt|journal|xml|pdf|p7s|json|geojson)\\.[A-Za-z0-9]{6}$"));

@@ -537,8 +537,16 @@ void ValidationRun::recoverTemp()
 {
     if (m_passRunning)
         return;
+    if (!isFolderEmpty(m_values.vCaminhoTemp)) {
+        const BusyFlag pass(m_passRunning);
+        recoverTempNow();
+        if (isFolderEmpty(m_values.vCaminhoTemp))
+            clearNotice(QStringLiteral("preparados"));
+    }
     if (!m_asidesReturned) {
-        // Files a killed take left beside their names in the drop folders go back first.
+        // Files a killed take left beside their names in the drop folders go back; those of a
+        // packing went back with its journal just now, so what is left was being refused.
+        // Copies a killed move left half made in those folders and in Recusado go.
         m_asidesReturned = true;
         const BusyFlag pass(m_passRunning);
         std::vector<RecoveryNote> notes;
@@ -548,18 +556,14 @@ void ValidationRun::recoverTemp()
         const QString recusado = m_values.vCaminhoRecusado;
         m_lane.run([&] {
             for (const QString &folder : dropFolders) {
+                removePartialCopies(folder);
                 std::vector<RecoveryNote> returned = returnAsideFiles(folder, recusado);
                 notes.insert(notes.end(), returned.begin(), returned.end());
             }
+            removePartialCopies(recusado);
         });
         fileNotes(notes);
     }
-    if (isFolderEmpty(m_values.vCaminhoTemp))
-        return;
-    const BusyFlag pass(m_passRunning);
-    recoverTempNow();
-    if (isFolderEmpty(m_values.vCaminhoTemp))
-        clearNotice(QStringLiteral("preparados"));
 }
 
 void ValidationRun::recoverTempNow()

@@ -17,17 +17,22 @@ using namespace tramora;
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: batch_driver WORKSPACE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: batch_driver WORKSPACE [DROP-FOLDERS]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    // The office's XML and PDF folders, in the workspace unless given elsewhere.
+    const QString drop = QString::fromLocal8Bit(argc == 3 ? argv[2] : argv[1]);
     test::RecordingMessageBoxes messages;
     test::RunningClock clock;
     StartupSequence startup(
         {folder, QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }}, messages,
         clock);
-    DataModule &store = test::startOffice(startup, folder);
+    DataModule &store = test::startOffice(startup, folder, [&](Parametros &record) {
+        record.CaminhoXml = drop + QStringLiteral("/XML");
+        record.CaminhoPdf = drop + QStringLiteral("/PDF");
+    });
     const Parametros &parametros = store.parametros();
 
     ValidationRun run(store, startup.values(), clock, messages);
@@ -45,5 +50,6 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    return isFolderEmpty(parametros.CaminhoXml.value()) ? 0 : 1;
+    // Files an office kept writing anew faster than they could be taken.
+    return isFolderEmpty(parametros.CaminhoXml.value()) ? 0 : 3;
 }

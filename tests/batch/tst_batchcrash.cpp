@@ -1,14 +1,11 @@
 #include "BatchFixture.h"
+#include "CrashHarness.h"
 #include "IndexFixture.h"
 
 #include "batch/BatchMessages.h"
-#include "store/History.h"
-#include "workspace/Startup.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,20 +13,14 @@
 #include <map>
 
 using namespace tramora;
-using tramora::test::BatchFixture;
+using tramora::test::BatchDriver;
 using tramora::test::IndexFixture;
+using tramora::test::writeFile;
 
 namespace {
 
 constexpr int setCount = 200;
 constexpr int maxKills = 40;
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // Every dropped file is told apart by its content.
 std::map<QByteArray, int> dropSets(const QString &workspace)
@@ -67,16 +58,6 @@ std::map<QByteArray, int> dropSets(const QString &workspace)
     return dropped;
 }
 
-void countFilesIn(const QString &folder, std::map<QByteArray, int> &found)
-{
-    QDirIterator it(folder, QDir::Files);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        found[file.readAll()]++;
-    }
-}
-
 } // namespace
 
 class BatchCrashTest : public QObject
@@ -97,19 +78,14 @@ void BatchCrashTest::killedPassesLoseNoFile()
     int killsInsidePacking = 0; // Temp held something of a set at the kill
     bool finished = false;
     for (int attempt = 0; attempt < maxKills + 10 && !finished; ++attempt) {
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driver.start(QStringLiteral(BATCH_DRIVER), {workspace.path()});
-        QVERIFY(driver.waitForStarted());
-        QVERIFY(driver.waitForReadyRead(60000));
+        BatchDriver driver;
+        QVERIFY(driver.start({workspace.path()}));
         const int killAfter = kills < maxKills ? random.bounded(0, 400) : 120000;
-        if (driver.waitForFinished(killAfter)) {
-            QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(driver.exitCode(), 0);
+        if (driver.endsWithin(killAfter)) {
+            QVERIFY(driver.endedWell());
             finished = true;
         } else {
             driver.kill();
-            driver.waitForFinished();
             ++kills;
             killsInsidePacking
                 += !QDir(workspace.path() + QStringLiteral("/Temp")).isEmpty(QDir::Files);
@@ -119,20 +95,14 @@ void BatchCrashTest::killedPassesLoseNoFile()
     qInfo("killed %d times, %d of them while a set was in Temp", kills, killsInsidePacking);
 
     std::map<QByteArray, int> found;
-    const QString prepared = workspace.path() + QStringLiteral("/Preparados");
-    QDirIterator packages(prepared, {QStringLiteral("*.zip")}, QDir::Files);
-    while (packages.hasNext()) {
-        const QString zip = packages.next();
-        QVERIFY2(QFile::exists(zip.left(zip.size() - 4) + QStringLiteral("-pdf.txt")),
-                 qPrintable(zip));
-        for (const auto &[name, content] : BatchFixture::zipEntries(zip))
+    for (const auto &[zip, package] :
+         test::packagesIn(workspace.path() + QStringLiteral("/Preparados"))) {
+        for (const auto &[name, content] : package)
             found[content]++;
     }
-    QCOMPARE(QDir(prepared).entryList({QStringLiteral("*.txt")}, QDir::Files).size(),
-             QDir(prepared).entryList({QStringLiteral("*.zip")}, QDir::Files).size());
-    countFilesIn(workspace.path() + QStringLiteral("/Recusado"), found);
-    countFilesIn(workspace.path() + QStringLiteral("/XML"), found);
-    countFilesIn(workspace.path() + QStringLiteral("/PDF"), found);
+    test::countContentsIn(workspace.path() + QStringLiteral("/Recusado"), found);
+    test::countContentsIn(workspace.path() + QStringLiteral("/XML"), found);
+    test::countContentsIn(workspace.path() + QStringLiteral("/PDF"), found);
     QVERIFY(QDir(workspace.path() + QStringLiteral("/Temp")).isEmpty(QDir::Files));
 
     int missing = 0;
@@ -152,20 +122,12 @@ void BatchCrashTest::killedPassesLoseNoFile()
 
     // Each refused set's reasons were committed before its files moved: whatever instant the
     // kills hit, every index in Recusado has them in the history.
-    test::RecordingMessageBoxes messages;
-    test::FixedClock clock;
-    StartupSequence startup(
-        {workspace.path(), QStringLiteral("CARTORIO-01"), [](const QString &) { return false; }},
-        messages, clock);
-    History &history = startup.createDataModule().history();
+    test::WorkspaceHistory history(workspace.path());
     const QStringList refused = QDir(workspace.path() + QStringLiteral("/Recusado"))
                                     .entryList({QStringLiteral("*.xml")}, QDir::Files);
     QCOMPARE(refused.size(), setCount / 5);
-    for (const QString &name : refused) {
-        const std::optional<HistoryRecord> record = history.findVisible(name);
-        QVERIFY2(record && record->Erro && record->Erro->contains(batchmsg::structureFailure()),
-                 qPrintable(name));
-    }
+    for (const QString &name : refused)
+        QVERIFY2(history.erroOf(name).contains(batchmsg::structureFailure()), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(BatchCrashTest)

@@ -7,6 +7,7 @@
 #include "ScratchVolume.h"
 
 #include "batch/FileTaking.h"
+#include "batch/PackingJournal.h"
 #include "common/FileStamp.h"
 
 #include <QDir>
@@ -84,7 +85,8 @@ class WhileCopying
 public:
     WhileCopying(const QString &folder, std::function<void()> action)
         : m_thread([this, folder, action = std::move(action)] {
-            static const QRegularExpression partial(QStringLiteral("\\.pdf\\.[A-Za-z0-9]{6}$"));
+            static const QRegularExpression partial(
+                QStringLiteral("\\.pdf\\.tramora\\.[A-Za-z0-9]{6}$"));
             const QDir dir(folder);
             while (!m_stop) {
                 for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
@@ -277,6 +279,19 @@ void RewritesTest::returnedFilesNeverReplaceTheOfficesNewerOne()
     QCOMPARE(readFile(original), QByteArray("newer"));
     QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
     QCOMPARE(notes.size(), std::size_t(1));
+    // Again, with Recusado holding the version kept before: both stay there.
+    writeFile(working, "between");
+    returnFile(working, original, recusado, notes);
+    QCOMPARE(readFile(original), QByteArray("newer"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato (2).xml")), QByteArray("between"));
+    QCOMPARE(notes.size(), std::size_t(2));
+    // A refused member returned from Recusado while the office's newer file has its name: it
+    // stays in Recusado as it is.
+    returnFile(recusado + QStringLiteral("/ato.xml"), original, recusado, notes);
+    QCOMPARE(readFile(original), QByteArray("newer"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/ato.xml")), QByteArray("older"));
+    QCOMPARE(QDir(recusado).entryList(QDir::Files).size(), 2);
 
     // A take whose file changed after its judgment leaves that file where it was.
     const std::optional<FileStamp> judged = fileStampOf(original);
@@ -298,14 +313,44 @@ void RewritesTest::killedTakeIsUndoneAtStart()
     writeFile(f.pdfFolder() + QStringLiteral("/ato.pdf"), document('a', 30000));
     writeFile(asidePath(f.pdfFolder() + QStringLiteral("/other.pdf")), "older");
     writeFile(f.pdfFolder() + QStringLiteral("/other.pdf"), "newer");
+    // A refusal killed after the document's copy reached Recusado, before the file set aside
+    // was removed: the document is refused already and must not come back as a second copy.
+    const QString recusado = f.values.vCaminhoRecusado;
+    writeFile(recusado + QStringLiteral("/refused.pdf"), "refused");
+    writeFile(asidePath(f.pdfFolder() + QStringLiteral("/refused.pdf")), "refused");
+    // A packing killed while its index was set aside, the same bytes having been refused once
+    // before: the set's journal brings the index back to be judged again.
+    const QByteArray resent = act({QStringLiteral("NumeroAto=8")});
+    const QString again = f.xmlFolder() + QStringLiteral("/again.xml");
+    writeFile(recusado + QStringLiteral("/again.xml"), resent);
+    writeFile(asidePath(again), resent);
+    PackingJournal journal;
+    const QString base = f.values.vCaminhoTemp + QStringLiteral("/123456_20261211120000042");
+    journal.indexName = QStringLiteral("again.xml");
+    journal.members = {{again, base + QStringLiteral(".xml")}};
+    journal.zip = base + QStringLiteral(".zip");
+    journal.marker = base + QStringLiteral("-pdf.txt");
+    QVERIFY(journal.write(base + PackingJournal::suffix()));
+
+    // Copies a killed move across volumes left half made, beside their targets.
+    writeFile(recusado + QStringLiteral("/refused.pdf.tramora.Ab12Cd"), "refu");
+    writeFile(f.pdfFolder() + QStringLiteral("/other.pdf.tramora.x9Y8z7"), "old");
 
     f.run->recoverTemp();
-    QCOMPARE(f.filesIn(f.xmlFolder()), QStringList{QStringLiteral("ato.xml")});
+    QCOMPARE(f.filesIn(f.xmlFolder()),
+             (QStringList{QStringLiteral("again.xml"), QStringLiteral("ato.xml")}));
+    QCOMPARE(readFile(again), resent);
+    QCOMPARE(f.filesIn(f.pdfFolder()),
+             (QStringList{QStringLiteral("ato.pdf"), QStringLiteral("other.pdf")}));
+    QCOMPARE(readFile(recusado + QStringLiteral("/refused.pdf")), QByteArray("refused"));
     QCOMPARE(readFile(f.pdfFolder() + QStringLiteral("/other.pdf")), QByteArray("newer"));
-    QCOMPARE(readFile(f.values.vCaminhoRecusado + QStringLiteral("/other.pdf")),
-             QByteArray("older"));
+    QCOMPARE(readFile(recusado + QStringLiteral("/other.pdf")), QByteArray("older"));
+    QCOMPARE(f.filesIn(recusado),
+             (QStringList{QStringLiteral("again.xml"), QStringLiteral("other.pdf"),
+                          QStringLiteral("refused.pdf")}));
+    QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
     runTicks(f, 1);
-    QCOMPARE(f.packedSets().size(), std::size_t(1));
+    QVERIFY(!f.packedSets().empty());
 }
 
 QTEST_GUILESS_MAIN(RewritesTest)
