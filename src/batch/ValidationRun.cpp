@@ -69,6 +69,7 @@ void ValidationRun::TimerValidaArquivosTimer()
     // Held from here, through the looks at the drop folders, during which events flow, until
     // any failure box is closed: no tick fired meanwhile starts a look or a pass of its own.
     const BusyFlag pass(m_passRunning);
+    m_stopRequested = false;
     const Parametros &parametros = m_store.parametros();
     const std::optional<DropFolderLook> look = m_watch.look(
         parametros.CaminhoXml.value_or(QString()), parametros.CaminhoPdf.value_or(QString()));
@@ -89,10 +90,10 @@ void ValidationRun::TimerValidaArquivosTimer()
         std::erase_if(m_documentWaits,
                       [&](const auto &wait) { return !listed.contains(wait.first); });
     }
-    if (listing.files.isEmpty())
+    // A stop asked for while the folders were looked at ends the tick here.
+    if (listing.files.isEmpty() || m_stopRequested)
         return;
 
-    m_stopRequested = false;
     try {
         const BusyFlag busy(m_values.vValidandoArquivo);
         runPass(listing.files);
