@@ -257,7 +257,10 @@ bool ValidationRun::settleMember(const MemberLook &member)
 bool ValidationRun::awaitsDocument(const QString &Arquivo, bool accepted)
 {
     const ValidationState &s = m_judgment.state();
-    const bool missing = s.vArquivoPDF.isEmpty() || !QFileInfo::exists(s.vArquivoPDF);
+    // From the pass's look, not the disk: no event may run while the set's history is open,
+    // or another write would join it. A document that came after the look is taken on the
+    // next pass all the same.
+    const bool missing = s.vArquivoPDF.isEmpty() || !m_judged.of(s.vArquivoPDF);
     const bool announced = s.vDocumentoAnexo
         && ValidationContext::textOf(s.vDocumentoAnexo).trimmed().toUpper() == QLatin1String("S");
     // Refused for its attachments, not by the engine: the document is what it lacks.
@@ -338,11 +341,13 @@ RefusedSetQueue::Set ValidationRun::refusedSet(const QString &Arquivo)
 {
     const ValidationState &s = m_judgment.state();
     RefusedSetQueue::Set set{Arquivo, {s.vArquivoXML}, {}};
-    for (const QString &side :
-         {s.vArquivoPDF, s.vArquivoSinter, s.vArquivoCori, s.vArquivoMlri, s.vArquivoCPI}) {
-        if (!existing(side).isEmpty())
-            set.members.append(side);
-    }
+    m_lane.run([&] {
+        for (const QString &side :
+             {s.vArquivoPDF, s.vArquivoSinter, s.vArquivoCori, s.vArquivoMlri, s.vArquivoCPI}) {
+            if (!existing(side).isEmpty())
+                set.members.append(side);
+        }
+    });
     for (const QString &member : std::as_const(set.members))
         set.stamps.push_back(m_judged.of(member));
     return set;
@@ -382,7 +387,7 @@ void ValidationRun::dropDocument()
 {
     if (m_documentToDrop.isEmpty())
         return;
-    QFile::remove(m_documentToDrop);
+    m_lane.run([document = m_documentToDrop] { QFile::remove(document); });
     m_documentToDrop.clear();
     waitWithEventsFlowing(m_dropPauseMs);
 }
@@ -392,17 +397,21 @@ ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
 {
     const QString recusado = m_values.vCaminhoRecusado;
     const QStringList &members = set.members;
-    // A member written again after it was judged (the office sent the act anew) keeps the set
-    // where it is, to be judged again: its reasons are those of the older version.
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const std::optional<FileStamp> now = fileStampOf(members[i]);
-        const std::optional<FileStamp> &judged = set.stamps[std::size_t(i)];
-        if (!now || !judged || !sameVersion(*now, *judged))
-            return RefusalMove::WrittenAgain;
-    }
     RefusalMove result = RefusalMove::Moved;
     std::vector<RecoveryNote> notes;
+    // On the worker thread, the looks included: a share that stops answering holds the pass,
+    // never the window.
     m_lane.run([&] {
+        // A member written again after it was judged (the office sent the act anew) keeps the
+        // set where it is, to be judged again: its reasons are those of the older version.
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const std::optional<FileStamp> now = fileStampOf(members[i]);
+            const std::optional<FileStamp> &judged = set.stamps[std::size_t(i)];
+            if (!now || !judged || !sameVersion(*now, *judged)) {
+                result = RefusalMove::WrittenAgain;
+                return;
+            }
+        }
         QStringList moved;
         for (qsizetype i = 0; i < members.size() && result == RefusalMove::Moved; ++i) {
             const QString &member = members[i];
@@ -436,11 +445,13 @@ void ValidationRun::pack(const QString &Arquivo)
     const ValidationState &s = m_judgment.state();
     FileSetMembers present;
     present.index = s.vArquivoXML;
-    present.document = existing(s.vArquivoPDF);
-    present.sinter = existing(s.vArquivoSinter);
-    present.cori = existing(s.vArquivoCori);
-    present.cpi = existing(s.vArquivoCPI);
-    present.mlri = existing(s.vArquivoMlri);
+    m_lane.run([&] {
+        present.document = existing(s.vArquivoPDF);
+        present.sinter = existing(s.vArquivoSinter);
+        present.cori = existing(s.vArquivoCori);
+        present.cpi = existing(s.vArquivoCPI);
+        present.mlri = existing(s.vArquivoMlri);
+    });
 
     const Parametros &parametros = m_store.parametros();
     m_plan = planPackage(m_values.vCaminhoTemp, parametros.Cns.value_or(QString()), uniqueStamp(),
