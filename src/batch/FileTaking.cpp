@@ -259,6 +259,26 @@ void removePartialCopies(const QString &folder)
     }
 }
 
+QString stagedRefusalPath(const QString &recusado, const QString &member)
+{
+    return asidePath(inFolder(recusado, member));
+}
+
+bool completeRefusal(const QString &staged)
+{
+    return renameReplacing(staged, originalOfAside(staged)) == RenameResult::Done;
+}
+
+void completeStagedRefusals(const QString &recusado)
+{
+    if (recusado.isEmpty())
+        return;
+    const QDir dir(recusado);
+    for (const QString &name :
+         dir.entryList({QLatin1Char('*') + asideSuffix}, QDir::Files | QDir::Hidden | QDir::System))
+        completeRefusal(dir.filePath(name));
+}
+
 std::vector<RecoveryNote> returnAsideFiles(const QString &folder, const QString &recusado)
 {
     std::vector<RecoveryNote> notes;

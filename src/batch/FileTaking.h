@@ -67,6 +67,13 @@ bool moveReplacing(const QString &file, const QString &target);
 bool isPartialCopyName(const QString &name);
 void removePartialCopies(const QString &folder);
 
+// Where a refused member waits in Recusado until every member of its set is there.
+QString stagedRefusalPath(const QString &recusado, const QString &member);
+// Gives a staged member its own name in Recusado, replacing what Recusado held under it.
+bool completeRefusal(const QString &staged);
+// Completes the refusals a killed pass had staged whole or in part.
+void completeStagedRefusals(const QString &recusado);
+
 // Returns to their names the files a killed take left set aside in a drop folder, except one
 // whose identical copy stands in recusado under its name: that take had finished a refusal.
 // A packing's own files set aside are its journal's to return, first.

@@ -412,11 +412,13 @@ ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
                 return;
             }
         }
+        // Each member waits in Recusado under a name of its own until the whole set is there:
+        // a refusal undone halfway must not have replaced a file Recusado already held.
         QStringList moved;
         for (qsizetype i = 0; i < members.size() && result == RefusalMove::Moved; ++i) {
             const QString &member = members[i];
-            const QString target = recusado + QLatin1Char('/') + QFileInfo(member).fileName();
-            switch (takeJudgedFile(member, set.stamps[std::size_t(i)], target, recusado, notes)) {
+            const QString staged = stagedRefusalPath(recusado, member);
+            switch (takeJudgedFile(member, set.stamps[std::size_t(i)], staged, recusado, notes)) {
             case Taken::Moved:
                 moved << member;
                 break;
@@ -428,13 +430,15 @@ ValidationRun::SelecionaArquivosRecusados(const RefusedSetQueue::Set &set)
                 break;
             }
         }
-        if (result == RefusalMove::Moved)
+        if (result == RefusalMove::Moved) {
+            for (const QString &member : std::as_const(moved))
+                completeRefusal(stagedRefusalPath(recusado, member));
             return;
+        }
         // The set stays together where the office put it, to be refused again once Recusado
         // takes files, or judged again when it was written anew.
         for (const QString &member : std::as_const(moved))
-            returnFile(recusado + QLatin1Char('/') + QFileInfo(member).fileName(), member, recusado,
-                       notes);
+            returnFile(stagedRefusalPath(recusado, member), member, recusado, notes);
     });
     fileNotes(notes);
     return result;
@@ -567,6 +571,9 @@ void ValidationRun::recoverTemp()
                                       parametros.CaminhoPdf.value_or(QString())};
         const QString recusado = m_values.vCaminhoRecusado;
         m_lane.run([&] {
+            // First what a refusal had moved whole into Recusado: its sets were refused, and
+            // their copies there let the drop folders' files set aside go.
+            completeStagedRefusals(recusado);
             for (const QString &folder : dropFolders) {
                 removePartialCopies(folder);
                 std::vector<RecoveryNote> returned = returnAsideFiles(folder, recusado);

@@ -83,10 +83,11 @@ DropFolders dropFoldersOn(BatchFixture &f, const QString &root)
 class WhileCopying
 {
 public:
-    WhileCopying(const QString &folder, std::function<void()> action)
-        : m_thread([this, folder, action = std::move(action)] {
-            static const QRegularExpression partial(
-                QStringLiteral("\\.pdf\\.tramora\\.[A-Za-z0-9]{6}$"));
+    WhileCopying(const QString &folder, std::function<void()> action,
+                 const QString &extension = QStringLiteral("pdf"))
+        : m_thread([this, folder, action = std::move(action), extension] {
+            const QRegularExpression partial(
+                QStringLiteral("\\.%1(\\.tramora)+\\.[A-Za-z0-9]{6}$").arg(extension));
             const QDir dir(folder);
             while (!m_stop) {
                 for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
@@ -135,6 +136,7 @@ private slots:
     void returnedFilesNeverReplaceTheOfficesNewerOne_data();
     void returnedFilesNeverReplaceTheOfficesNewerOne();
     void killedTakeIsUndoneAtStart();
+    void undoneRefusalKeepsWhatRecusadoHeld();
 };
 
 void RewritesTest::rewriteAtTheInstantsThatMatter_data()
@@ -351,6 +353,36 @@ void RewritesTest::killedTakeIsUndoneAtStart()
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
     runTicks(f, 1);
     QVERIFY(!f.packedSets().empty());
+}
+
+void RewritesTest::undoneRefusalKeepsWhatRecusadoHeld()
+{
+    ScratchVolume volume(256 << 20);
+    if (!volume.isValid())
+        QSKIP("this process may not mount a volume");
+    BatchFixture f;
+    const DropFolders drop = dropFoldersOn(f, volume.path());
+    runTicks(f, 1);
+    const QString recusado = f.values.vCaminhoRecusado;
+    const QString earlier = recusado + QStringLiteral("/ato.xml");
+    writeFile(earlier, "an earlier refused version");
+
+    // A refused index large enough that its copy takes a while; its document is written anew
+    // meanwhile, so the refusal is undone after the index reached Recusado.
+    const QByteArray index = faultyAct() + QByteArray(3 << 20, '\n');
+    writeFile(drop.index(), index);
+    writeFile(drop.document(), document('a', 30000));
+    WhileCopying rewrite(
+        recusado, [&] { writeFile(drop.document(), document('b', 40000)); }, QStringLiteral("xml"));
+    runTicks(f, 1);
+    QVERIFY2(rewrite.stop(), "the copy was never seen under way");
+    QCOMPARE(readFile(earlier), QByteArray("an earlier refused version"));
+    QVERIFY(readFile(drop.index()) == index);
+
+    // Judged again with the new document, the set is refused whole.
+    runTicks(f);
+    QVERIFY(readFile(earlier) == index);
+    QVERIFY(readFile(recusado + QStringLiteral("/ato.pdf")) == document('b', 40000));
 }
 
 QTEST_GUILESS_MAIN(RewritesTest)
