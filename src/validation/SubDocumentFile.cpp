@@ -5,18 +5,70 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace tramora {
 
+namespace {
+
+struct DocumentDeleter
+{
+    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+
+// A CDATA section is written byte for byte, so a character the code page lacks would become a
+// reference the reader takes literally; as text it becomes a reference that reads back as the
+// character. Iterative: the parser bounds the depth, but the walk need not rely on it.
+void turnCdataIntoText(xmlNode *root)
+{
+    std::vector<xmlNode *> pending{root};
+    while (!pending.empty()) {
+        xmlNode *node = pending.back();
+        pending.pop_back();
+        for (xmlNode *child = node->children; child;) {
+            xmlNode *next = child->next;
+            if (child->type == XML_CDATA_SECTION_NODE) {
+                xmlNode *text = xmlNewDocText(child->doc, child->content);
+                if (!text)
+                    throw std::runtime_error("out of memory while writing a sub-document");
+                xmlReplaceNode(child, text);
+                xmlFreeNode(child);
+            } else if (child->type == XML_ELEMENT_NODE) {
+                pending.push_back(child);
+            }
+            child = next;
+        }
+    }
+}
+
+// The element as a document of its own. Copying into a new document declares, on the new
+// root, every namespace the block uses but its ancestors declared, so it reads as it did in
+// place.
+std::unique_ptr<xmlDoc, DocumentDeleter> standaloneCopy(const XmlNode &element)
+{
+    std::unique_ptr<xmlDoc, DocumentDeleter> doc(
+        xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    xmlNode *copy = doc ? xmlDocCopyNode(element.raw(), doc.get(), 1) : nullptr;
+    if (!copy)
+        throw std::runtime_error("out of memory while writing a sub-document");
+    xmlDocSetRootElement(doc.get(), copy);
+    turnCdataIntoText(copy);
+    return doc;
+}
+
+} // namespace
+
 QByteArray SubDocumentFile::latin1Markup(const XmlNode &element)
 {
+    const auto doc = standaloneCopy(element);
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer)
         throw std::runtime_error("out of memory while writing a sub-document");
     QByteArray markup;
     if (xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "ISO-8859-1", XML_SAVE_NO_DECL)) {
-        xmlSaveTree(save, element.raw());
+        xmlSaveTree(save, xmlDocGetRootElement(doc.get()));
         xmlSaveClose(save);
         markup = QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
                             xmlBufferLength(buffer));

@@ -12,8 +12,9 @@ class SubDocumentFile final
 {
 public:
     // Writes two lines: the ISO-8859-1 declaration, then the element's markup in ISO-8859-1,
-    // where a character outside that code page becomes a character reference. Raises
-    // std::runtime_error when the file cannot be written.
+    // where a character outside that code page becomes a character reference (CDATA sections
+    // are written as text, so that it can) and the namespaces the element takes from its
+    // ancestors are declared on it. Raises std::runtime_error when the file cannot be written.
     SubDocumentFile(const QString &path, const XmlNode &element);
     ~SubDocumentFile();
     SubDocumentFile(const SubDocumentFile &) = delete;

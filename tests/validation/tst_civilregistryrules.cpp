@@ -152,6 +152,8 @@ private slots:
     void indentedIndexJudgedTheSame();
     void subDocumentIsTheCutOutBlockInLatin1();
     void subDocumentThatDoesNotParseIsAFault();
+    void cutOutBlockIsJudgedAsInPlace_data();
+    void cutOutBlockIsJudgedAsInPlace();
     void failuresReachTheDriver();
     void emptyActDate();
     void emptySircBelowVersion20Passes();
@@ -446,6 +448,110 @@ void CivilRegistryRulesTest::subDocumentThatDoesNotParseIsAFault()
     const QString reason = m_fixture->validator->state().vMensagemErro;
     QVERIFY2(reason.contains(QStringLiteral("não é um XML válido")), qPrintable(reason));
     QCOMPARE(outcome.history, IndexFixture::expectedErro({{QStringLiteral("SIRC"), reason}}));
+}
+
+// Each index carries a birth movement written with markup that the cut must not change: CDATA
+// sections, references, namespaces declared outside the movement. The reference is the same
+// movement with plain text and its declarations on itself, so nothing needs carrying over;
+// both must be judged alike, and the expected verdict keeps the comparison from passing with
+// both broken.
+void CivilRegistryRulesTest::cutOutBlockIsJudgedAsInPlace_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("released");
+
+    const QString xsi = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    const QString extra = QStringLiteral("xmlns:x=\"urn:tramora:extra\"");
+    const QString defaultNs = QStringLiteral("xmlns=\"urn:tramora:outro\"");
+    const QString movementTag = QLatin1Char('<') + birth + QLatin1Char('>');
+    const QString twentyL(20, QChar(0x141));
+
+    // The birth movement with its name and the markup before cpfIgnorado replaced.
+    const auto movement = [&](const QString &name, const QString &beforeCpf = QString(),
+                              const QString &declarations = QString()) {
+        QString xml = sample(birth)
+                          .replace(QStringLiteral("<nome>LUCAS PEREIRA</nome>"),
+                                   QStringLiteral("<nome>") + name + QStringLiteral("</nome>"))
+                          .replace(QStringLiteral("<cpfIgnorado>"),
+                                   beforeCpf + QStringLiteral("<cpfIgnorado>"));
+        if (!declarations.isEmpty())
+            xml.replace(movementTag,
+                        QLatin1Char('<') + birth + QLatin1Char(' ') + declarations
+                            + QLatin1Char('>'));
+        return xml;
+    };
+    // The index around the movement, with declarations on its root and on Sirc.
+    const auto index = [&](const QString &movement, const QString &onRoot = QString(),
+                           const QString &onSirc = QString()) {
+        QString blocks = sircBlock(movement);
+        if (!onSirc.isEmpty())
+            blocks.replace(QStringLiteral("<Sirc>"),
+                           QStringLiteral("<Sirc ") + onSirc + QLatin1Char('>'));
+        QString xml = IndexFixture::indexXml(act(4), body(4, blocks));
+        if (!onRoot.isEmpty())
+            xml.replace(QStringLiteral("<Ato>"),
+                        QStringLiteral("<Ato ") + onRoot + QLatin1Char('>'));
+        return xml;
+    };
+    const auto row = [](const char *name, const QString &xml, const QString &reference,
+                        bool released) { QTest::newRow(name) << xml << reference << released; };
+
+    row("CDATA outside ISO-8859-1",
+        index(movement(QStringLiteral("<![CDATA[") + twentyL + QStringLiteral("]]>"))),
+        index(movement(twentyL)), true);
+    row("CDATA inside ISO-8859-1",
+        index(movement(QStringLiteral("<![CDATA[JOSÉ & MARIA <FILHO>]]>"))),
+        index(movement(QStringLiteral("JOSÉ &amp; MARIA &lt;FILHO&gt;"))), true);
+    row("CDATA beside text", index(movement(QStringLiteral("JOSÉ <![CDATA[Ł & É]]> SILVA"))),
+        index(movement(QStringLiteral("JOSÉ Ł &amp; É SILVA"))), true);
+    row("CDATA too long once read",
+        index(movement(QStringLiteral("<![CDATA[") + twentyL + twentyL + twentyL + twentyL + twentyL
+                       + QStringLiteral("É]]>"))),
+        index(movement(twentyL + twentyL + twentyL + twentyL + twentyL + QStringLiteral("É"))),
+        false);
+    row("entity and character references",
+        index(movement(QStringLiteral("JOS&#201; &amp; &#x141;UKASZ &apos;&#8364;&apos;"))),
+        index(movement(QStringLiteral("JOSÉ &amp; ŁUKASZ '€'"))), true);
+
+    const QString nilCpf = QStringLiteral("<cpf xsi:nil=\"true\"/>");
+    const QString onMovement = index(movement(QStringLiteral("LUCAS"), nilCpf, xsi));
+    row("xsi declared on the root", index(movement(QStringLiteral("LUCAS"), nilCpf), xsi),
+        onMovement, true);
+    row("xsi declared on Sirc", index(movement(QStringLiteral("LUCAS"), nilCpf), {}, xsi),
+        onMovement, true);
+    row("xsi declared on the root and on the movement",
+        index(movement(QStringLiteral("LUCAS"), nilCpf, xsi), xsi), onMovement, true);
+    row("xsi under another prefix on the root",
+        index(movement(QStringLiteral("LUCAS"), QStringLiteral("<cpf i:nil=\"true\"/>")),
+              QString(xsi).replace(QStringLiteral("xmlns:xsi"), QStringLiteral("xmlns:i"))),
+        onMovement, true);
+    row("default namespace on Sirc", index(movement(QStringLiteral("LUCAS")), {}, defaultNs),
+        index(movement(QStringLiteral("LUCAS"), {}, defaultNs)), false);
+    row("default namespace on the root", index(movement(QStringLiteral("LUCAS")), defaultNs),
+        index(movement(QStringLiteral("LUCAS"), {}, defaultNs)), false);
+    row("foreign attribute with its prefix on the root",
+        index(movement(QStringLiteral("LUCAS"), QStringLiteral("<cpf x:origem=\"1\">1</cpf>")),
+              extra),
+        index(movement(QStringLiteral("LUCAS"), QStringLiteral("<cpf x:origem=\"1\">1</cpf>"),
+                       extra)),
+        false);
+}
+
+void CivilRegistryRulesTest::cutOutBlockIsJudgedAsInPlace()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, reference);
+    QFETCH(bool, released);
+
+    QVERIFY(xml != reference);
+    const Outcome expected = judge(reference, true);
+    QCOMPARE(expected.released, released);
+    m_fixture->clearHistory();
+    const Outcome outcome = judge(xml, true);
+    QCOMPARE(outcome.verdict, expected.verdict);
+    QCOMPARE(outcome.released, expected.released);
+    QCOMPARE(outcome.history, expected.history);
 }
 
 // A missing schema or an unwritable temporary folder is a failure of the procedure: the
