@@ -1,7 +1,5 @@
 #include "StatusTexts.h"
 
-#include <QLocale>
-
 namespace tramora::StatusTexts {
 
 namespace {
@@ -41,9 +39,10 @@ QString countdownDesign()
     return QStringLiteral("Status") + QString(10, QLatin1Char(' '));
 }
 
+// Day/month/year as the offices read dates, whatever locale the machine was set up with.
 QString date(const QDate &today)
 {
-    return QStringLiteral("Data: ") + QLocale().toString(today, QLocale::ShortFormat) + trailing;
+    return QStringLiteral("Data: ") + today.toString(QStringLiteral("dd/MM/yyyy")) + trailing;
 }
 
 QString version(const QString &running)

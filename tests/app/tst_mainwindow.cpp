@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -261,6 +262,9 @@ void TestMainWindow::homologationNoticeFollowsTheStore()
 
 void TestMainWindow::formShowOnlineFillsTheStatusAndStartsAutomaticMode()
 {
+    // A machine set up in another language still shows the date as day/month/year.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     Fixture fixture([](Parametros &record) { record.Processo = true; });
     fixture.clock.set(QDateTime(QDate(2021, 12, 10), QTime(15, 0)));
     fixture.startup->values().vValidandoArquivo = true;
@@ -279,10 +283,7 @@ void TestMainWindow::formShowOnlineFillsTheStatusAndStartsAutomaticMode()
     QVERIFY(!values.vValidandoArquivo);
 
     const QString running = values.appVersion;
-    QCOMPARE(fixture.panel(StatusLogin::Date),
-             QStringLiteral("Data: ")
-                 + QLocale().toString(QDate(2021, 12, 10), QLocale::ShortFormat)
-                 + QStringLiteral("   "));
+    QCOMPARE(fixture.panel(StatusLogin::Date), QStringLiteral("Data: 10/12/2021   "));
     QCOMPARE(fixture.panel(StatusLogin::Version),
              QStringLiteral("Versão: ") + running + QStringLiteral("   "));
     QCOMPARE(fixture.panel(StatusLogin::WebVersion),
