@@ -1,5 +1,7 @@
 #include "validation/SubDocumentFile.h"
 
+#include "validation/XmlTreeWalk.h"
+
 #include <QFile>
 
 #include <libxml/tree.h>
@@ -7,7 +9,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace tramora {
 
@@ -20,27 +21,18 @@ struct DocumentDeleter
 
 // A CDATA section is written byte for byte, so a character the code page lacks would become a
 // reference the reader takes literally; as text it becomes a reference that reads back as the
-// character. Iterative: the parser bounds the depth, but the walk need not rely on it.
+// character.
 void turnCdataIntoText(xmlNode *root)
 {
-    std::vector<xmlNode *> pending{root};
-    while (!pending.empty()) {
-        xmlNode *node = pending.back();
-        pending.pop_back();
-        for (xmlNode *child = node->children; child;) {
-            xmlNode *next = child->next;
-            if (child->type == XML_CDATA_SECTION_NODE) {
-                xmlNode *text = xmlNewDocText(child->doc, child->content);
-                if (!text)
-                    throw std::runtime_error("out of memory while writing a sub-document");
-                xmlReplaceNode(child, text);
-                xmlFreeNode(child);
-            } else if (child->type == XML_ELEMENT_NODE) {
-                pending.push_back(child);
-            }
-            child = next;
-        }
-    }
+    changeNonElementNodes(root, [](xmlNode *node) {
+        if (node->type != XML_CDATA_SECTION_NODE)
+            return;
+        xmlNode *text = xmlNewDocText(node->doc, node->content);
+        if (!text)
+            throw std::runtime_error("out of memory while writing a sub-document");
+        xmlReplaceNode(node, text);
+        xmlFreeNode(node);
+    });
 }
 
 // The element as a document of its own. Copying into a new document declares, on the new

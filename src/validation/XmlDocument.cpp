@@ -1,6 +1,7 @@
 #include "validation/XmlDocument.h"
 
 #include "validation/XmlSafety.h"
+#include "validation/XmlTreeWalk.h"
 
 #include <QFile>
 
@@ -100,24 +101,15 @@ bool isBlankText(const xmlNode *node)
 }
 
 // Removes white-space-only text nodes everywhere, as a DOM reader that does not preserve
-// white space does. Iterative: the parser bounds the depth, but the walk need not rely on it.
+// white space does.
 void dropBlankText(xmlNode *root)
 {
-    std::vector<xmlNode *> pending{root};
-    while (!pending.empty()) {
-        xmlNode *node = pending.back();
-        pending.pop_back();
-        for (xmlNode *child = node->children; child;) {
-            xmlNode *next = child->next;
-            if (isBlankText(child)) {
-                xmlUnlinkNode(child);
-                xmlFreeNode(child);
-            } else if (child->type == XML_ELEMENT_NODE) {
-                pending.push_back(child);
-            }
-            child = next;
+    changeNonElementNodes(root, [](xmlNode *node) {
+        if (isBlankText(node)) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
         }
-    }
+    });
 }
 
 QString lastErrorText(xmlParserCtxtPtr context)
