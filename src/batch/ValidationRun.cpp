@@ -44,7 +44,8 @@ ValidationRun::ValidationRun(DataModule &store, ProcessValues &values, const Clo
     , m_values(values)
     , m_clock(clock)
     , m_messages(messages)
-    , m_validator(store.history(), clock, values, store.parametros())
+    , m_parametrosOfSet(store.parametros())
+    , m_validator(store.history(), clock, values, m_parametrosOfSet)
     , m_documents(store.history())
     , m_judgment(m_validator, m_documents, store.history())
     , m_history(store.connection())
@@ -284,6 +285,7 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     m_plan = PackagePlan();
     m_documentToDrop.clear();
     m_documents.vLimiteMaximoPaginaPDF = m_values.vLimiteMaximoPaginaPDF;
+    m_parametrosOfSet = m_store.parametros();
     const QString indexPath
         = m_store.parametros().CaminhoXml.value_or(QString()) + QLatin1Char('/') + Arquivo;
 
@@ -306,6 +308,20 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     // The loader refers to this call's locals; it must not outlive them, failures included.
     const auto forgetLoader = qScopeGuard([this] { m_validator.setDocumentLoader({}); });
 
+    // Judged on the worker thread too: a share that stops answering while the set's files
+    // are read holds the pass, never the window. What the judgment files waits, and is filed
+    // below once the set's history is open; no event runs while it is.
+    bool accepted = false;
+    std::exception_ptr failed;
+    m_lane.run([&] {
+        try {
+            accepted = m_judgment.judge(indexPath, Arquivo,
+                                        [this](const QString &path) { m_documentToDrop = path; });
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+
     // The set's whole history is committed before any of its files move: after a crash the
     // history and the folders agree. Only a set without its document may wait for it, and
     // leave no trace until then.
@@ -313,8 +329,9 @@ void ValidationRun::ValidaArquivos(const QString &Arquivo)
     m_history.beginSet(mayWait ? HistoryTransaction::SetEnd::MayBeDropped
                                : HistoryTransaction::SetEnd::Kept);
     m_store.history().resetRecord(Arquivo);
-    const bool accepted = m_judgment.judge(
-        indexPath, Arquivo, [this](const QString &path) { m_documentToDrop = path; });
+    m_store.history().fileWaitingMessages();
+    if (failed)
+        std::rethrow_exception(failed);
     if (awaitsDocument(Arquivo, accepted)) {
         // A set whose document left while it was judged cannot be given up: what it wrote
         // stays until it is judged again, and its files stay where they are.

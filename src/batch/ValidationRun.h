@@ -10,6 +10,7 @@
 #include "batch/SetJudgment.h"
 #include "pdf/PdfDocumentRules.h"
 #include "store/HistoryTransaction.h"
+#include "store/Parametros.h"
 #include "validation/IndexValidator.h"
 
 #include <QDateTime>
@@ -124,6 +125,9 @@ private:
     MessageBoxes &m_messages;
     QTimer m_timer;
     BackgroundLane m_lane;
+    // The parameters as they were when the set under judgment was taken up: it is judged on
+    // the worker thread while the settings may be edited.
+    Parametros m_parametrosOfSet;
     IndexValidator m_validator;
     PdfDocumentRules m_documents;
     SetJudgment m_judgment;

@@ -83,6 +83,7 @@ QString appendToErro(const QString &current, const QString &Modulo, const QStrin
 History::History(SqlConnection &connection, const Clock &clock)
     : m_connection(connection)
     , m_clock(clock)
+    , m_storeThread(QThread::currentThread())
 { }
 
 void History::setPeriodFilter(const std::optional<HistoryPeriod> &period)
@@ -168,11 +169,27 @@ HistoryRecord History::readRecord(const SqlStatement &row)
     return record;
 }
 
+void History::fileWaitingMessages()
+{
+    std::vector<WaitingMessage> waiting;
+    {
+        const std::lock_guard lock(m_waitingMutex);
+        waiting.swap(m_waiting);
+    }
+    for (const WaitingMessage &message : waiting)
+        InserirLog(message.Modulo, message.Erro, message.Arquivo);
+}
+
 bool History::InserirLog(const QString &Modulo, const QString &Erro, const QString &Arquivo)
 {
     // Messages carrying a parser position of line 0 describe no place in the file.
     if (Erro.contains(QLatin1String("Line: 0 ")))
         return false;
+    if (QThread::currentThread() != m_storeThread) {
+        const std::lock_guard lock(m_waitingMutex);
+        m_waiting.push_back({Modulo, Erro, Arquivo});
+        return true;
+    }
 
     const QString name = lastPathComponent(Arquivo);
     const std::optional<HistoryRecord> existing = findVisible(name);

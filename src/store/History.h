@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QThread>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,8 +46,11 @@ public:
 
     // Files the message under the section Modulo of the record named after the last path
     // component of Arquivo. False when the message was skipped. Failures of the data layer
-    // raise DataLayerError to the caller.
+    // raise DataLayerError to the caller. Asked from another thread than the store's (a set
+    // judged on the validation run's worker thread), the message waits, in order, until the
+    // store's thread files it with fileWaitingMessages(): the connection is that thread's.
     bool InserirLog(const QString &Modulo, const QString &Erro, const QString &Arquivo);
+    void fileWaitingMessages();
 
     // A file that comes back starts with an empty history: drops the period filter, as
     // reopening the whole history does, and empties the file's record if it has one.
@@ -92,9 +97,19 @@ private:
     static HistoryRecord readRecord(const SqlStatement &row);
     void bindPeriod(SqlStatement &statement, int firstPosition) const;
 
+    struct WaitingMessage
+    {
+        QString Modulo;
+        QString Erro;
+        QString Arquivo;
+    };
+
     SqlConnection &m_connection;
     const Clock &m_clock;
     std::optional<HistoryPeriod> m_period;
+    QThread *m_storeThread;
+    std::mutex m_waitingMutex;
+    std::vector<WaitingMessage> m_waiting;
 };
 
 // The record's new text when Modulo's message is filed into the text it holds now.

@@ -4,17 +4,23 @@
 
 #include "BatchFixture.h"
 #include "HangingShare.h"
+#include "IndexFixture.h"
 
 #include "batch/FolderEmptiness.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 using namespace tramora;
 using tramora::test::BatchFixture;
 using tramora::test::HangingShare;
+using tramora::test::IndexFixture;
 
 class HungShareTest : public QObject
 {
@@ -22,6 +28,7 @@ class HungShareTest : public QObject
 
 private slots:
     void eventsFlowWhileTheIndexShareHangs();
+    void eventsFlowWhileADocumentIsReadFromAHungShare();
 };
 
 void HungShareTest::eventsFlowWhileTheIndexShareHangs()
@@ -67,6 +74,50 @@ void HungShareTest::eventsFlowWhileTheIndexShareHangs()
     // Answering again, it is a drop folder like any other.
     share.answer();
     QTRY_VERIFY_WITH_TIMEOUT((f.run->TimerValidaArquivosTimer(), f.run->notice().isEmpty()), 5000);
+}
+
+void HungShareTest::eventsFlowWhileADocumentIsReadFromAHungShare()
+{
+    BatchFixture f;
+    HangingShare share;
+    if (!share.isValid())
+        QSKIP("this machine does not let a test mount a file system of its own");
+    Parametros parametros = f.store.parametros();
+    parametros.CaminhoPdf = share.mountPoint();
+    f.store.postParametros(parametros);
+    const QByteArray index = IndexFixture::indexXml({QStringLiteral("NumeroAto=1")}).toUtf8();
+    const QByteArray document = BatchFixture::documentOfSize(30000);
+    QFile xml(f.xmlFolder() + QStringLiteral("/ato.xml"));
+    QVERIFY(xml.open(QIODevice::WriteOnly) && xml.write(index) == index.size());
+    xml.close();
+    QFile pdf(share.backing() + QStringLiteral("/ato.pdf"));
+    QVERIFY(pdf.open(QIODevice::WriteOnly) && pdf.write(document) == document.size());
+    pdf.close();
+
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    qint64 longestStall = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this,
+            [&] { longestStall = qMax(longestStall, sinceBeat.restart()); });
+    beat.start(5);
+
+    // The share answers for names and sizes, but reading the document waits a while: the
+    // judgment, which counts its pages, waits with it; the window does not.
+    f.values.vLimiteMaximoPaginaPDF = 1e9;
+    share.hangReads();
+    std::thread answerLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        share.answer();
+    });
+    QElapsedTimer ticked;
+    ticked.start();
+    f.run->TimerValidaArquivosTimer();
+    answerLater.join();
+    QVERIFY(ticked.elapsed() >= 1400);
+    QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+    QCOMPARE(f.packedSets().size(), std::size_t(1));
+    QVERIFY(f.packedSets().front() == std::make_pair(index, document));
 }
 
 QTEST_GUILESS_MAIN(HungShareTest)

@@ -43,9 +43,16 @@ void HangingShare::hang()
     file.open(QIODevice::WriteOnly);
 }
 
+void HangingShare::hangReads()
+{
+    QFile file(flag() + QStringLiteral("-reads"));
+    file.open(QIODevice::WriteOnly);
+}
+
 void HangingShare::answer()
 {
     QFile::remove(flag());
+    QFile::remove(flag() + QStringLiteral("-reads"));
 }
 
 } // namespace tramora::test

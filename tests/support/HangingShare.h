@@ -22,6 +22,8 @@ public:
     // Where the files seen through the share really are.
     QString backing() const { return m_dir.filePath(QStringLiteral("backing")); }
     void hang();
+    // Only the reading of files' contents waits; names and sizes are still answered.
+    void hangReads();
     void answer();
 
 private:

@@ -1,6 +1,7 @@
 """A folder seen through a file system of its own that stops answering, the way a share does
 when its server hangs: every call waits while the flag file exists, and goes on once it is
-removed. Usage: hanging_fs.py MOUNT_POINT BACKING_FOLDER FLAG_FILE"""
+removed; while FLAG_FILE + "-reads" exists, only the reading of files' contents waits.
+Usage: hanging_fs.py MOUNT_POINT BACKING_FOLDER FLAG_FILE"""
 
 import os
 import sys
@@ -39,8 +40,28 @@ class HangingFolder(Operations):
 
     def read(self, path, size, offset, fh):
         self._answer(path)
+        while os.path.exists(self.flag + "-reads"):
+            time.sleep(0.02)
         os.lseek(fh, offset, os.SEEK_SET)
         return os.read(fh, size)
+
+    def rename(self, old, new):
+        try:
+            os.rename(self._answer(old), self._answer(new))
+        except OSError as error:
+            raise FuseOSError(error.errno)
+
+    def link(self, target, source):
+        try:
+            os.link(self._answer(source), self._answer(target))
+        except OSError as error:
+            raise FuseOSError(error.errno)
+
+    def unlink(self, path):
+        try:
+            os.unlink(self._answer(path))
+        except OSError as error:
+            raise FuseOSError(error.errno)
 
     def release(self, path, fh):
         os.close(fh)
