@@ -25,13 +25,6 @@ bool canBeRead(const QString &path)
     return true;
 }
 
-MemberLook memberAt(const QString &path)
-{
-    MemberLook member{path, fileStampOf(path), false};
-    member.readable = member.stamp && canBeRead(path);
-    return member;
-}
-
 // The work and what it finds are shared with its thread, which may outlive the caller.
 template<typename Result>
 struct Shared
@@ -41,6 +34,13 @@ struct Shared
 };
 
 } // namespace
+
+MemberLook lookAtFile(const QString &path)
+{
+    MemberLook member{path, fileStampOf(path), false};
+    member.readable = member.stamp && canBeRead(path);
+    return member;
+}
 
 std::optional<DropFolderLook> DropFolderWatch::look(const QString &indexFolder,
                                                     const QString &documentFolder)
@@ -76,18 +76,18 @@ std::optional<std::map<QString, SetLook>> DropFolderWatch::lookAtSets(const QStr
         for (const QString &name : names) {
             SetLook set;
             shared->folder = int(Folder::Index);
-            set.index = memberAt(indexFolder + QLatin1Char('/') + name);
+            set.index = lookAtFile(indexFolder + QLatin1Char('/') + name);
             const QString base = QFileInfo(name).completeBaseName();
             for (const char *suffix :
                  {"_SINTER.json", ".json", "_CPI.json", "_CORI.json", "_MLRI.geojson"}) {
                 if (const std::optional<QString> side = beside.find(base + QLatin1String(suffix)))
-                    set.sides.push_back(memberAt(*side));
+                    set.sides.push_back(lookAtFile(*side));
             }
             shared->folder = int(Folder::Document);
             for (const char *extension : {".pdf.p7s", ".p7s", ".pdf"}) {
                 if (const std::optional<QString> document
                     = documents.find(base + QLatin1String(extension)))
-                    set.documents.push_back(memberAt(*document));
+                    set.documents.push_back(lookAtFile(*document));
             }
             shared->result.emplace(name, std::move(set));
         }

@@ -30,6 +30,9 @@ struct MemberLook
     bool readable = false; // it opens for reading without waiting for its writer
 };
 
+// A look at one file, taken now.
+MemberLook lookAtFile(const QString &path);
+
 // Every file of one set that is there now: the index, its documents, its side files.
 struct SetLook
 {

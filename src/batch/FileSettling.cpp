@@ -2,37 +2,12 @@
 
 #include "common/FileStamp.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace tramora {
 
-namespace {
-
-// Without blocking: a file another program holds in a way that stops readers is not ready.
-bool canBeRead(const QByteArray &path)
+std::optional<FileStamp> FileSettling::settledStamp(const MemberLook &look)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-} // namespace
-
-std::optional<FileStamp> FileSettling::settledStamp(const QString &path)
-{
-    const std::optional<FileStamp> stamp = fileStampOf(path);
-    return settledStamp(path, stamp, stamp && canBeRead(QFile::encodeName(path)));
-}
-
-std::optional<FileStamp> FileSettling::settledStamp(const QString &path,
-                                                    const std::optional<FileStamp> &stamp,
-                                                    bool readable)
-{
+    const QString &path = look.path;
+    const std::optional<FileStamp> &stamp = look.stamp;
     if (!stamp || !stamp->regular) {
         m_seen.erase(path);
         return std::nullopt;
@@ -51,7 +26,7 @@ std::optional<FileStamp> FileSettling::settledStamp(const QString &path,
     } else if (seen.unchangedFor.elapsed() < m_settlingMs) {
         return std::nullopt;
     }
-    if (!readable)
+    if (!look.readable)
         return std::nullopt;
     return stamp;
 }

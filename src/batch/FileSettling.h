@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/DropFolderWatch.h"
 #include "common/FileStamp.h"
 
 #include <QElapsedTimer>
@@ -24,14 +25,9 @@ public:
     void setSettlingTime(int ms) { m_settlingMs = ms; }
     int settlingTime() const { return m_settlingMs; }
 
-    // The stamp of a settled file; none for a file still changing, one that cannot be read,
-    // and a missing one.
-    std::optional<FileStamp> settledStamp(const QString &path);
-    // The same from a look taken elsewhere: the file's stamp then, and whether it opened for
-    // reading without waiting for its writer.
-    std::optional<FileStamp> settledStamp(const QString &path,
-                                          const std::optional<FileStamp> &stamp, bool readable);
-    bool isSettled(const QString &path) { return settledStamp(path).has_value(); }
+    // The stamp of a settled file, from the latest look at it; none for a file still changing,
+    // one that cannot be read, and a missing one.
+    std::optional<FileStamp> settledStamp(const MemberLook &look);
     // Drops what was seen of a file that has left its folder.
     void forget(const QString &path) { m_seen.erase(path); }
     // Drops what was seen of every file not seen again since the last call; called once per

@@ -246,8 +246,7 @@ ValidationRun::Readiness ValidationRun::readiness(const QString &Arquivo)
 
 bool ValidationRun::settleMember(const MemberLook &member)
 {
-    const std::optional<FileStamp> stamp
-        = m_settling.settledStamp(member.path, member.stamp, member.readable);
+    const std::optional<FileStamp> stamp = m_settling.settledStamp(member);
     if (stamp)
         m_judged.record(member.path, *stamp);
     return stamp.has_value();

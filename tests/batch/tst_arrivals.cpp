@@ -67,13 +67,7 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        QElapsedTimer sinceBeat;
-        sinceBeat.start();
-        qint64 longestStall = 0;
-        QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout,
-                         [&] { longestStall = qMax(longestStall, sinceBeat.restart()); });
-        beat.start(5);
+        const test::LongestStall stall;
         qint64 nextTick = 0;
         while (clock.elapsed() < forMs) {
             for (auto &[when, write] : m_steps) {
@@ -88,7 +82,7 @@ public:
             }
             QTest::qWait(50);
         }
-        return longestStall;
+        return stall.milliseconds();
     }
 
 private:
@@ -445,13 +439,13 @@ void ArrivalsTest::settlingTrustsOnlyThisComputersClock()
     file.close();
 
     FileSettling settling(300);
-    QVERIFY(!settling.isSettled(path));
+    QVERIFY(!settling.settledStamp(lookAtFile(path)));
     QTest::qWait(200);
     append(path, " and the rest");
     QTest::qWait(200);
-    QVERIFY(!settling.isSettled(path));
+    QVERIFY(!settling.settledStamp(lookAtFile(path)));
     QTest::qWait(350);
-    const std::optional<FileStamp> stamp = settling.settledStamp(path);
+    const std::optional<FileStamp> stamp = settling.settledStamp(lookAtFile(path));
     QVERIFY(stamp);
     QCOMPARE(stamp->size, qint64(strlen("first half and the rest")));
 }

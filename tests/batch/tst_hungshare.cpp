@@ -44,14 +44,7 @@ void HungShareTest::eventsFlowWhileTheIndexShareHangs()
     f.run->TimerValidaArquivosTimer();
     QVERIFY(f.run->notice().isEmpty());
 
-    // The window's own clock: a beat that nothing may hold back for long.
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    qint64 longestStall = 0;
-    QTimer beat;
-    connect(&beat, &QTimer::timeout, this,
-            [&] { longestStall = qMax(longestStall, sinceBeat.restart()); });
-    beat.start(5);
+    const test::LongestStall stall;
 
     share.hang();
     QElapsedTimer hung;
@@ -60,7 +53,7 @@ void HungShareTest::eventsFlowWhileTheIndexShareHangs()
         f.run->TimerValidaArquivosTimer();
         QTest::qWait(100);
     }
-    QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+    QVERIFY2(stall.milliseconds() < 100, qPrintable(QString::number(stall.milliseconds())));
     QVERIFY(f.run->notice().contains(QDir::toNativeSeparators(share.mountPoint())));
 
     // The send queue's look at the index folder answers at once, with what it last saw.
@@ -94,13 +87,7 @@ void HungShareTest::eventsFlowWhileADocumentIsReadFromAHungShare()
     QVERIFY(pdf.open(QIODevice::WriteOnly) && pdf.write(document) == document.size());
     pdf.close();
 
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    qint64 longestStall = 0;
-    QTimer beat;
-    connect(&beat, &QTimer::timeout, this,
-            [&] { longestStall = qMax(longestStall, sinceBeat.restart()); });
-    beat.start(5);
+    const test::LongestStall stall;
 
     // The share answers for names and sizes, but reading the document waits a while: the
     // judgment, which counts its pages, waits with it; the window does not.
@@ -115,7 +102,7 @@ void HungShareTest::eventsFlowWhileADocumentIsReadFromAHungShare()
     f.run->TimerValidaArquivosTimer();
     answerLater.join();
     QVERIFY(ticked.elapsed() >= 1400);
-    QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+    QVERIFY2(stall.milliseconds() < 100, qPrintable(QString::number(stall.milliseconds())));
     QCOMPARE(f.packedSets().size(), std::size_t(1));
     QVERIFY(f.packedSets().front() == std::make_pair(index, document));
 }

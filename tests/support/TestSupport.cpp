@@ -31,6 +31,14 @@ QStringList treeOf(const QString &root)
     return entries;
 }
 
+LongestStall::LongestStall()
+{
+    m_sinceBeat.start();
+    QObject::connect(&m_beat, &QTimer::timeout,
+                     [this] { m_longest = qMax(m_longest, m_sinceBeat.restart()); });
+    m_beat.start(5);
+}
+
 ProgramRun runProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -65,6 +66,20 @@ public:
 
 // Every file and folder below root, relative to it, sorted; folders end with "/".
 QStringList treeOf(const QString &root);
+
+// The longest time the event loop was held, from a beat every 5 ms while it lives: how long
+// a window would have frozen.
+class LongestStall final
+{
+public:
+    LongestStall();
+    qint64 milliseconds() const { return m_longest; }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_longest = 0;
+};
 
 // What a program run by a test printed and how it ended; exitCode is -1 when it crashed or
 // did not end within a minute (it is then killed).
