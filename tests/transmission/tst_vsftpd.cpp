@@ -14,6 +14,21 @@
 using namespace tramora;
 using tramora::test::VsftpdTestServer;
 
+namespace {
+
+// The test server on this machine, trusted through the tests' own authority.
+UploadConnection connectionTo(const VsftpdTestServer &server)
+{
+    UploadConnection connection
+        = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), server.port(), {}});
+    connection.extraCaFile = test::TestCertificates::shared().caFile();
+    connection.responseTimeoutSeconds = 10;
+    connection.stallTimeoutSeconds = 10;
+    return connection;
+}
+
+} // namespace
+
 class TestVsftpd final : public QObject
 {
     Q_OBJECT
@@ -36,11 +51,7 @@ void TestVsftpd::tenWorkersInParallelReuseTheirTlsSessions()
         QSKIP("vsftpd cannot run here (it needs a private mount namespace)");
 
     QTemporaryDir local;
-    UploadConnection connection
-        = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), server.port(), {}});
-    connection.extraCaFile = test::TestCertificates::shared().caFile();
-    connection.responseTimeoutSeconds = 10;
-    connection.stallTimeoutSeconds = 10;
+    const UploadConnection connection = connectionTo(server);
     auto bridge = std::make_shared<UploadBridge>(this, [](const UploadNotice &) {});
 
     // Two rounds: each worker opens a data connection for its ZIP and one for its marker on
@@ -111,11 +122,7 @@ void TestVsftpd::resumesTheCopyItWasCutOffFrom()
     journal.zipSize = bytes.size();
     QVERIFY(journal.write(zip));
 
-    UploadConnection connection
-        = UploadConnection::forCentral({QStringLiteral("127.0.0.1"), server.port(), {}});
-    connection.extraCaFile = test::TestCertificates::shared().caFile();
-    connection.responseTimeoutSeconds = 10;
-    connection.stallTimeoutSeconds = 10;
+    const UploadConnection connection = connectionTo(server);
     auto bridge = std::make_shared<UploadBridge>(this, [](const UploadNotice &) {});
     TUploaderFiles worker(base, txt, zip, QStringLiteral("/ftp3/"), connection, bridge);
     QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 60000);
