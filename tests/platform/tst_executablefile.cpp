@@ -152,8 +152,11 @@ void TestExecutableFile::swapLeavesTheRunningProgramAside()
     QFETCH(bool, downloadedHeldOpen);
     QFETCH(bool, swapped);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    // A name outside any single-byte code page, as an office may give its folder.
+    const QDir folder(scratch.filePath(QStringLiteral("Cartório Łódź 公証")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
     const QString executable = folder.filePath(programName);
     const QString downloadedPath = folder.filePath(downloadedName);
     const QString previousPath = folder.filePath(previousName);
@@ -169,7 +172,7 @@ void TestExecutableFile::swapLeavesTheRunningProgramAside()
     if (previous == QLatin1String("file"))
         QVERIFY(writeFile(previousPath, "an older program"));
     else if (previous == QLatin1String("folder"))
-        QVERIFY(QDir(folder.path()).mkpath(previousName + QStringLiteral("/kept")));
+        QVERIFY(folder.mkpath(previousName + QStringLiteral("/kept")));
 
     RunningProgram program(executable);
     QVERIFY(program.answers());
