@@ -10,7 +10,7 @@
 
 #include "common/CentralEndpoints.h"
 #include "common/Clock.h"
-#include "common/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 #include "update/CentralServiceStatus.h"
 #include "update/ProgramRestart.h"
 #include "update/VersionProbe.h"

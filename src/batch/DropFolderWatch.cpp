@@ -2,28 +2,17 @@
 
 #include "batch/FileOperations.h"
 #include "common/FolderFiles.h"
+#include "platform/FileReading.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace tramora {
 
 namespace {
-
-// Without blocking: a file another program holds in a way that stops readers is not ready.
-bool canBeRead(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
 
 // The work and what it finds are shared with its thread, which may outlive the caller.
 template<typename Result>
@@ -38,7 +27,7 @@ struct Shared
 MemberLook lookAtFile(const QString &path)
 {
     MemberLook member{path, fileStampOf(path), false};
-    member.readable = member.stamp && canBeRead(path);
+    member.readable = member.stamp && isFreeOfWriters(path);
     return member;
 }
 

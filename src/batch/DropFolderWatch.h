@@ -1,8 +1,8 @@
 #pragma once
 
 #include "batch/DropFolder.h"
-#include "common/FileStamp.h"
 #include "common/GuardedCall.h"
+#include "platform/FileStamp.h"
 
 #include <QString>
 #include <QStringList>

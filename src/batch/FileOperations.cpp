@@ -1,7 +1,7 @@
 #include "batch/FileOperations.h"
 
 #include "batch/FileTaking.h"
-#include "common/DurableFiles.h"
+#include "platform/DurableFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "batch/FileSettling.h"
 
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 namespace tramora {
 

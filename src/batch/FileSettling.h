@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/DropFolderWatch.h"
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QElapsedTimer>
 #include <QString>

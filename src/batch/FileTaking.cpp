@@ -1,6 +1,6 @@
 #include "batch/FileTaking.h"
 
-#include "common/DurableFiles.h"
+#include "platform/DurableFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +95,7 @@ Placed placeWithoutReplacing(const QString &file, const QString &target)
         return Placed::Occupied;
     case RenameResult::OtherVolume:
         break;
+    case RenameResult::InUse:
     case RenameResult::Failed:
         return Placed::Failed;
     }
@@ -202,6 +203,8 @@ Taken takeJudgedFile(const QString &file, const std::optional<FileStamp> &judged
         break;
     case RenameResult::Occupied:
         return Taken::Failed; // a killed take's file; returned at the next start
+    case RenameResult::InUse:
+        return Taken::Changed; // still being written: not settled, so judged again later
     default:
         return QFileInfo::exists(file) ? Taken::Failed : Taken::Changed;
     }

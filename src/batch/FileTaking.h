@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/RecoveryNote.h"
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QString>
 

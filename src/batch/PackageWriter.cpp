@@ -1,14 +1,12 @@
 #include "batch/PackageWriter.h"
 
-#include "common/DurableFiles.h"
+#include "platform/DurableFiles.h"
+#include "platform/PathEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace tramora {
@@ -21,7 +19,7 @@ public:
     explicit Archive(const QString &path)
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        m_zip = zip_open(pathForLibraries(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     }
     ~Archive()
     {
@@ -37,7 +35,7 @@ public:
     {
         if (!QFileInfo(path).isFile())
             return false;
-        zip_source_t *source = zip_source_file(m_zip, QFile::encodeName(path).constData(), 0, -1);
+        zip_source_t *source = zip_source_file(m_zip, pathForLibraries(path).constData(), 0, -1);
         if (!source)
             return false;
         const QByteArray name = QFileInfo(path).fileName().toUtf8();
@@ -91,25 +89,13 @@ bool writeWholeFile(const QString &path, const QByteArray &content, WriteMode mo
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(content) != content.size() || !file.flush())
         return false;
-    if (mode == WriteMode::Synced && ::fsync(file.handle()) != 0)
-        return false;
-    const QByteArray from = QFile::encodeName(file.fileName());
-    const QByteArray to = QFile::encodeName(path);
     file.close();
-    if (::rename(from.constData(), to.constData()) != 0)
+    if (mode == WriteMode::Synced && !syncFile(file.fileName()))
+        return false;
+    if (renameReplacing(file.fileName(), path) != RenameResult::Done)
         return false;
     file.setAutoRemove(false);
     return mode == WriteMode::Cached || syncFolder(QFileInfo(path).absolutePath());
-}
-
-bool syncFileSystemOf(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 } // namespace tramora

@@ -23,9 +23,4 @@ enum class WriteMode {
 bool writeWholeFile(const QString &path, const QByteArray &content,
                     WriteMode mode = WriteMode::Cached);
 
-// Forces everything written to the file system that holds path onto the disk: one sync for
-// a set's package, marker and journal together, before anything the set came from is
-// deleted.
-bool syncFileSystemOf(const QString &path);
-
 } // namespace tramora

@@ -3,6 +3,7 @@
 #include "batch/FileOperations.h"
 #include "batch/FileTaking.h"
 #include "batch/PackageWriter.h"
+#include "platform/DurableFiles.h"
 
 #include <QDir>
 #include <QFile>

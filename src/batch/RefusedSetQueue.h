@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,26 +1,10 @@
 #include "common/FolderFiles.h"
 
-#include <QFile>
+#include "platform/FolderEntries.h"
+
 #include <QFileInfo>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace tramora {
-
-namespace {
-
-// File systems that do not give the entry's type (some network shares) are asked for it.
-bool isFolder(DIR *dir, const dirent *entry)
-{
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type == DT_DIR;
-    struct stat status = {};
-    return ::fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
-} // namespace
 
 std::optional<QString> FolderListings::caseVariant(const QString &folder, const QString &name)
 {
@@ -28,15 +12,13 @@ std::optional<QString> FolderListings::caseVariant(const QString &folder, const 
         return std::nullopt;
     auto [listing, first] = m_folders.try_emplace(folder);
     if (first) {
-        // Names only, in the order the file system gives them: no sorting, no stat per file.
-        if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-            while (const dirent *entry = readdir(dir)) {
-                if (isFolder(dir, entry))
-                    continue;
-                const QString present = QFile::decodeName(entry->d_name);
-                listing->second.insert(present.toCaseFolded(), present);
+        // Names only, in the order the file system gives them: no sorting, no look per file
+        // where the system tells an entry's type.
+        if (const auto entries = listFolder(folder)) {
+            for (const FolderEntry &entry : *entries) {
+                if (entry.kind != FolderEntry::Kind::Folder && !entry.undecodable)
+                    listing->second.insert(entry.name.toCaseFolded(), entry.name);
             }
-            closedir(dir);
         }
     }
     const auto found = listing->second.constFind(name.toCaseFolded());

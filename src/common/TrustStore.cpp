@@ -1,9 +1,10 @@
 #include "common/TrustStore.h"
 
+#include "platform/SystemAuthorities.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -15,29 +16,6 @@ Q_LOGGING_CATEGORY(lcTrust, "tramora.upload.trust")
 namespace tramora {
 
 namespace {
-
-// Where libcurl itself would look for the system's authorities, so that the shared store
-// trusts exactly what a connection left to libcurl would.
-void loadSystemAuthorities(X509_STORE *store)
-{
-    const char *bundle = nullptr;
-    const char *folder = nullptr;
-    CURL *curl = curl_easy_init();
-    if (curl) {
-        curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle);
-        curl_easy_getinfo(curl, CURLINFO_CAPATH, &folder);
-    }
-    bool loaded = false;
-    if (bundle && X509_STORE_load_file(store, bundle) == 1)
-        loaded = true;
-    if (folder && X509_STORE_load_path(store, folder) == 1)
-        loaded = true;
-    if (!loaded && X509_STORE_set_default_paths(store) != 1)
-        qCWarning(lcTrust) << "no system certificate authorities found";
-    ERR_clear_error();
-    if (curl)
-        curl_easy_cleanup(curl);
-}
 
 void loadExtraAuthorities(X509_STORE *store, const QString &path)
 {
@@ -63,7 +41,8 @@ std::shared_ptr<const TrustStore> TrustStore::load(const QString &extraCaFile)
     X509_STORE *store = X509_STORE_new();
     if (!store)
         return nullptr;
-    loadSystemAuthorities(store);
+    if (!addSystemAuthorities(store))
+        qCWarning(lcTrust) << "no system certificate authorities found";
     loadExtraAuthorities(store, extraCaFile);
     return std::shared_ptr<const TrustStore>(new TrustStore(store, extraCaFile));
 }

@@ -1,6 +1,6 @@
 #include "update/ExecutableSwap.h"
 
-#include "common/DurableFiles.h"
+#include "platform/DurableFiles.h"
 #include "workspace/ProgramFiles.h"
 
 #include <QFile>

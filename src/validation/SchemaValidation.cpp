@@ -1,5 +1,6 @@
 #include "validation/SchemaValidation.h"
 
+#include "platform/PathEncoding.h"
 #include "validation/XmlDocument.h"
 #include "validation/XmlSafety.h"
 
@@ -65,7 +66,7 @@ std::unique_ptr<xmlSchema, SchemaDeleter> compileSchema(const QString &FileXsd)
     if (!QFile::exists(FileXsd))
         throw SchemaError(QStringLiteral("O schema %1 não foi encontrado").arg(FileXsd));
     FaultCollector collector;
-    const QByteArray path = QFile::encodeName(FileXsd);
+    const QByteArray path = pathForLibraries(FileXsd);
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.constData());
     if (!parser)
         throw SchemaError(QStringLiteral("Não foi possível ler o schema %1").arg(FileXsd));

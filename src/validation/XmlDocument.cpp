@@ -1,15 +1,12 @@
 #include "validation/XmlDocument.h"
 
+#include "platform/FileReading.h"
 #include "validation/XmlSafety.h"
 #include "validation/XmlTreeWalk.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -29,32 +26,20 @@ QByteArray toXml(const QString &text)
     return text.toUtf8();
 }
 
-struct FileDescriptor
-{
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // The file's bytes up to one past the limit, also when the file grows while it is read. The
 // buffer follows the file's size: asking for the whole limit at once would make every small
 // index cost an allocation of the limit.
-QByteArray readAtMost(int fd, const QString &path, qint64 size, qint64 limit)
+QByteArray readAtMost(ReadOnlyFile &file, const QString &path, qint64 size, qint64 limit)
 {
     QByteArray bytes(std::min(size, limit) + 1, Qt::Uninitialized);
     qint64 have = 0;
     while (have <= limit) {
         if (have == bytes.size())
             bytes.resize(std::min(limit + 1, 2 * bytes.size()));
-        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const qint64 got = file.read(bytes.data() + have, bytes.size() - have);
         if (got < 0)
             throw XmlError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                               .arg(path, qt_error_string(errno)));
+                               .arg(path, file.errorText()));
         if (got == 0)
             break;
         have += got;
@@ -251,16 +236,14 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const QString &path)
 {
     // Plain system calls: the file is read once and whole, and a QFile cost more than the
     // reading of a small index.
-    const FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        throw XmlError(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                           .arg(path, qt_error_string(errno)));
-    struct stat status = {};
-    const qint64 size = ::fstat(file.fd, &status) == 0 ? qint64(status.st_size) : 0;
+    ReadOnlyFile file(path);
+    if (!file.isOpen())
+        throw XmlError(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, file.errorText()));
+    const qint64 size = std::max<qint64>(file.size(), 0);
     // Read no further than the limit, also when the file grows while it is read.
-    const QByteArray bytes = size > maxIndexFileBytes
-        ? QByteArray()
-        : readAtMost(file.fd, path, size, maxIndexFileBytes);
+    const QByteArray bytes
+        = size > maxIndexFileBytes ? QByteArray() : readAtMost(file, path, size, maxIndexFileBytes);
     if (size > maxIndexFileBytes || bytes.size() > maxIndexFileBytes)
         throw XmlError(QStringLiteral("O arquivo %1 tem mais de %2 MB")
                            .arg(path)

@@ -1,9 +1,6 @@
 #include "workspace/ComputerNames.h"
 
-#include <QSysInfo>
-
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/AccountNames.h"
 
 namespace tramora {
 
@@ -15,15 +12,12 @@ constexpr qsizetype nameCapacity = 15;
 
 QString NomeComputador()
 {
-    return QSysInfo::machineHostName().left(nameCapacity);
+    return computerName().left(nameCapacity);
 }
 
 QString UserComputador()
 {
-    const passwd *entry = getpwuid(geteuid());
-    if (!entry || !entry->pw_name)
-        return QString();
-    return QString::fromLocal8Bit(entry->pw_name).left(nameCapacity);
+    return userName().left(nameCapacity);
 }
 
 } // namespace tramora

@@ -18,7 +18,7 @@
 #include "WidgetSaveFileDialog.h"
 
 #include "batch/ValidationRun.h"
-#include "common/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 #include "update/ServiceStatus.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "batch/BatchMessages.h"
 #include "batch/FileOperations.h"
 #include "batch/FileSettling.h"
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 #include "store/History.h"
 #include "store/SqlConnection.h"
 

@@ -8,7 +8,7 @@
 
 #include "batch/FileTaking.h"
 #include "batch/PackingJournal.h"
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 
 #include "batch/FileOperations.h"
 #include "batch/ValidationRun.h"
-#include "common/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 #include "store/DataModule.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/SendQueue.h"

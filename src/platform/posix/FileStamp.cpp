@@ -1,4 +1,4 @@
-#include "common/FileStamp.h"
+#include "platform/FileStamp.h"
 
 #include <QFile>
 

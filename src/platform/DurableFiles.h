@@ -8,11 +8,15 @@ namespace tramora {
 // when the system reports that they may not be there.
 bool syncFile(const QString &path);
 bool syncFolder(const QString &path);
+// Forces everything written on the file system that holds path onto the disk, so that many
+// files written without their own sync cost one flush.
+bool syncFileSystemOf(const QString &path);
 
 enum class RenameResult {
     Done,
     Occupied, // another file already has the target name; nothing was touched
     OtherVolume, // the target is on another file system
+    InUse, // another program holds the file in a way that forbids moving it (Windows)
     Failed,
 };
 

@@ -1,4 +1,4 @@
-#include "common/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>
 
@@ -41,6 +41,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
     setHandler(SIGTERM, &onSignal);
     setHandler(SIGINT, &onSignal);
+    m_installed = true;
 }
 
 TerminationSignals::~TerminationSignals()

@@ -1,4 +1,4 @@
-#include "common/DurableFiles.h"
+#include "platform/DurableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +69,9 @@ RenameResult classify(int error)
         return RenameResult::Occupied;
     case EXDEV:
         return RenameResult::OtherVolume;
+    case EBUSY:
+    case ETXTBSY:
+        return RenameResult::InUse;
     default:
         return RenameResult::Failed;
     }
@@ -87,6 +90,12 @@ bool syncFolder(const QString &path)
     const Descriptor folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Some file systems cannot sync a folder; their entries are then as durable as they get.
     return folder.get() >= 0 && (::fsync(folder.get()) == 0 || errno == EINVAL);
+}
+
+bool syncFileSystemOf(const QString &path)
+{
+    const Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    return file.get() >= 0 && ::syncfs(file.get()) == 0;
 }
 
 RenameResult renameWithoutReplacing(const QString &from, const QString &to)
