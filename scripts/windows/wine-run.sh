@@ -8,14 +8,16 @@
 #
 # All programs of one test run share one prefix (TRAMORA_WINE_SESSION, made by the first program
 # under a lock: "wineboot -i" takes several seconds) and one lingering wineserver, so that a test
-# program starts in a fraction of a second. The program replaces this script (exec), so its exit
-# code is the test's and the CTest timeout kills the program itself. The wineserver and Wine's
-# own services run in sessions of their own: a killed test leaves them to the next test, and they
-# go away when "wineserver -k" is run or after TRAMORA_WINESERVER_LINGER idle seconds.
+# program starts in a fraction of a second. The program's exit code is this script's; the CTest
+# timeout kills the program with this script (one process group). The wineserver and Wine's own
+# services run in sessions of their own: a killed test leaves them to the next test, and they go
+# away when "wineserver -k" is run or after TRAMORA_WINESERVER_LINGER idle seconds.
 set -euo pipefail
 
 # --end-run PID MARK: the watcher. Waits for PID to end, then kills the processes whose
-# environment holds TRAMORA_WINE_RUN=MARK, but for Wine's own services they may have started.
+# environment holds TRAMORA_WINE_RUN=MARK: what the program started and left running, and the
+# console hosts of its console programs. Wine's services and the desktop process, which other
+# programs of the run may be using, stay.
 if [ "${1:-}" = --end-run ]; then
     tail --pid="$2" -f /dev/null
     for environ in /proc/[0-9]*/environ; do
@@ -24,9 +26,10 @@ if [ "${1:-}" = --end-run ]; then
         [ "$pid" != $$ ] || continue
         grep -qzx "TRAMORA_WINE_RUN=$3" "$environ" 2>/dev/null || continue
         case $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) in
-            [Cc]:\\windows\\*) ;;
-            *) kill -KILL "$pid" 2>/dev/null || true ;;
+            [Cc]:\\windows\\system32\\conhost.exe*) ;;
+            [Cc]:\\windows\\*) continue ;;
         esac
+        kill -KILL "$pid" 2>/dev/null || true
     done
     exit 0
 fi
@@ -102,9 +105,18 @@ export WINEQT_FORCE_STDERR_LOGGING=1
 # The sysroot's DLLs (Qt, OpenSSL, curl, ...) for the program and whatever it starts.
 export WINEPATH="$(windows_path "$sysroot/bin")${WINEPATH:+;$WINEPATH}"
 
+# The program's output goes through a file: Wine's desktop and console hosts, which the program
+# may start and which outlive it, inherit its output, and CTest would wait for them to close it.
+output=$(mktemp "$session/output.XXXXXX")
 # Windows processes the program starts live in sessions of their own, out of reach of the CTest
 # timeout that kills the program: a watcher ends them, found by a mark in their environment,
-# once the program is gone, so that none keeps the wineserver (and the next tests) busy.
+# once the program is gone, so that none keeps the wineserver busy.
 export TRAMORA_WINE_RUN="$$.$(date +%s%N)"
 setsid -f "$0" --end-run "$$" "$TRAMORA_WINE_RUN" </dev/null >/dev/null 2>&1
-exec "$loader" "$@"
+"$loader" "$@" >"$output" 2>&1 &
+program=$!
+tail -n +1 -s 0.2 --pid="$program" -f "$output" || true
+status=0
+wait "$program" || status=$?
+rm -f "$output"
+exit "$status"
