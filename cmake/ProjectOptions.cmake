@@ -14,8 +14,12 @@ target_compile_definitions(tramora_options INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
+# mingw-w64 has no sanitizer runtimes: the Windows build is strict about warnings only.
 if(TRAMORA_STRICT)
-    target_compile_options(tramora_options INTERFACE
-        -Werror -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_link_options(tramora_options INTERFACE -fsanitize=address,undefined)
+    target_compile_options(tramora_options INTERFACE -Werror)
+    if(NOT WIN32)
+        target_compile_options(tramora_options INTERFACE
+            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(tramora_options INTERFACE -fsanitize=address,undefined)
+    endif()
 endif()

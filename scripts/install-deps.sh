@@ -11,6 +11,10 @@ packages=(
     clang libclang-rt-14-dev qpdf libqpdf-dev ghostscript zip vsftpd tinyproxy openssl
     fuse3 python3-fusepy
     xvfb xdotool x11-apps imagemagick
+    # The Windows build (mingw-w64 cross compiler, the host's Qt tools for moc/rcc/uic) and Wine,
+    # which runs its tests.
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev-tools wine wine64 xz-utils curl
 )
 
 missing=()
