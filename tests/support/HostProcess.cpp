@@ -1,7 +1,6 @@
 #include "HostProcess.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -283,7 +282,8 @@ QHash<QChar, QString> wineDrives()
         qWarning("%s", qPrintable(error));
         return drives;
     }
-    bridge.send({{QStringLiteral("op"), QStringLiteral("drives")}});
+    bridge.send({{QStringLiteral("op"), QStringLiteral("drives")},
+                 {QStringLiteral("prefix"), QString::fromLocal8Bit(qgetenv("WINEPREFIX"))}});
     const QJsonObject answer = bridge.receive(QDeadlineTimer(10000));
     const QJsonObject found = answer.value(QStringLiteral("drives")).toObject();
     for (auto it = found.begin(); it != found.end(); ++it)
@@ -406,7 +406,8 @@ QString hostPath(const QString &path)
     }
     QString rest = path.mid(match.capturedLength());
     rest.replace(u'\\', u'/');
-    return QDir::cleanPath(root + u'/' + rest);
+    // Not QDir::cleanPath(): on Windows it reads the "//" of drive Z:'s "/" as a share's.
+    return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
 }
 
 } // namespace tramora::test

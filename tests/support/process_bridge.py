@@ -6,7 +6,7 @@ the test servers and tools (python3, openssl, vsftpd, tinyproxy) for it.
 
 Starting it (the test runner does this once, before the Windows tests):
 
-    WINEPREFIX=/the/prefix python3 process_bridge.py [--port-file FILE]
+    python3 process_bridge.py [--port-file FILE]
 
 It listens on a free port of 127.0.0.1, prints "PORT <n>" on its standard output and, with
 --port-file, writes "<n>" into FILE (once it listens). The runner passes the port to the tests
@@ -24,10 +24,11 @@ group is killed.
     {"op": "write", "data": "<base64>"}          to the program's standard input
     {"op": "close-stdin"}
     {"op": "signal", "signal": "TERM" | "KILL" | n}   to the program itself
-    {"op": "drives"}
+    {"op": "drives", "prefix": "/the/wine/prefix" or null}
         -> {"event": "drives", "drives": {"c": "/prefix/drive_c", "z": "/", ...}}
-        where each Wine drive letter of WINEPREFIX (default ~/.wine) leads on this machine,
-        so a test can name its files in the arguments it passes.
+        where each drive letter of the Wine prefix leads on this machine, so a test can name
+        its files in the arguments it passes. Wine hands WINEPREFIX on to the programs it
+        runs; without it, the bridge's own WINEPREFIX or ~/.wine is the prefix.
     events of a started program, in order:
         {"event": "stdout" | "stderr", "data": "<base64>"}
         {"event": "finished", "code": n, "signal": n or null}
@@ -56,8 +57,8 @@ def _kill_group(process):
         pass
 
 
-def _wine_drives():
-    prefix = os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
+def _wine_drives(prefix):
+    prefix = prefix or os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine")
     devices = os.path.join(prefix, "dosdevices")
     drives = {}
     try:
@@ -110,7 +111,7 @@ class Connection(socketserver.StreamRequestHandler):
         if op == "start":
             self.start(request)
         elif op == "drives":
-            self.send({"event": "drives", "drives": _wine_drives()})
+            self.send({"event": "drives", "drives": _wine_drives(request.get("prefix"))})
         elif self.process is None:
             self.send({"event": "error", "message": "no program started"})
         elif op == "write":
