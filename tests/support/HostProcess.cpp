@@ -1,6 +1,7 @@
 #include "HostProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -408,6 +409,19 @@ QString hostPath(const QString &path)
     rest.replace(u'\\', u'/');
     // Not QDir::cleanPath(): on Windows it reads the "//" of drive Z:'s "/" as a share's.
     return root.endsWith(u'/') ? root + rest : root + u'/' + rest;
+}
+
+bool setHostPermissions(const QString &path, QFileDevice::Permissions permissions)
+{
+    if (!usesProcessBridge())
+        return QFile::setPermissions(path, permissions);
+    // Qt keeps the owner's, the group's and the others' bits in the low nibbles of its bytes.
+    const auto bits = static_cast<unsigned>(permissions.toInt());
+    const unsigned mode = ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
+    HostProcess chmod;
+    chmod.start(QStringLiteral("chmod"), {QString::number(mode, 8), hostPath(path)});
+    return chmod.waitForFinished(10000) && chmod.exitStatus() == QProcess::NormalExit
+        && chmod.exitCode() == 0;
 }
 
 } // namespace tramora::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -59,5 +60,10 @@ bool usesProcessBridge();
 // the Unix path that a Wine drive letter leads to under Wine ("C:/users/x" is
 // "<prefix>/drive_c/users/x", "Z:\tmp\x" is "/tmp/x").
 QString hostPath(const QString &path);
+
+// Gives a file or folder of the test these permissions as the host's programs see them.
+// Under Wine, whose programs' permission changes never reach the Unix modes, chmod on the
+// host does it. True when it was done.
+bool setHostPermissions(const QString &path, QFileDevice::Permissions permissions);
 
 } // namespace tramora::test

@@ -272,19 +272,6 @@ bool accepts(int port)
     return probe.waitForConnected(5000);
 }
 
-// The sessions run as the system's "ftp" account, which must reach the root: modes are the
-// host's, which a Windows test can only set through a host program.
-void setHostMode(const QString &path, QFileDevice::Permissions permissions, const char *mode)
-{
-    if (!usesProcessBridge()) {
-        QFile::setPermissions(path, permissions);
-        return;
-    }
-    HostProcess chmod;
-    chmod.start(QStringLiteral("chmod"), {QString::fromLatin1(mode), hostPath(path)});
-    chmod.waitForFinished(10000);
-}
-
 } // namespace
 
 VsftpdTestServer::VsftpdTestServer()
@@ -293,10 +280,11 @@ VsftpdTestServer::VsftpdTestServer()
     const QString root = m_dir.filePath(QStringLiteral("root"));
     QDir().mkpath(root + QStringLiteral("/ftp2"));
     QDir().mkpath(root + QStringLiteral("/ftp3"));
-    setHostMode(m_dir.path(), QFileDevice::Permissions(0x7755), "755");
+    // The sessions run as the system's "ftp" account, which must reach the root.
+    setHostPermissions(m_dir.path(), QFileDevice::Permissions(0x7755));
     for (const QString &folder :
          {root, root + QStringLiteral("/ftp2"), root + QStringLiteral("/ftp3")})
-        setHostMode(folder, QFileDevice::Permissions(0x7777), "777");
+        setHostPermissions(folder, QFileDevice::Permissions(0x7777));
     QFile pam(m_dir.filePath(QStringLiteral("pam.conf")));
     if (!pam.open(QIODevice::WriteOnly))
         return;

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     const std::filesystem::path self = ownPath();
-    std::ofstream marker(self.parent_path() / "started");
+    std::ofstream marker(self.parent_path() / "started", std::ios::binary);
     marker << self.filename().string() << ' ' << argc - 1 << '\n';
     return marker ? 0 : 1;
 }
