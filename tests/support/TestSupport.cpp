@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 namespace tramora::test {
 
 QStringList RecordingMessageBoxes::texts() const
@@ -58,6 +62,25 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments)
     run.err.replace("\r\n", "\n");
 #endif
     return run;
+}
+
+bool canAskToEnd()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool askToEnd(QProcess &program)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(program)
+    return false;
+#else
+    return ::kill(static_cast<pid_t>(program.processId()), SIGTERM) == 0;
+#endif
 }
 
 DataModule &startOffice(StartupSequence &startup, const QString &folder,
