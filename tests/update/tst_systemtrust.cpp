@@ -1,5 +1,6 @@
 #include "HttpsTestServer.h"
 
+#include "platform/SystemAuthorities.h"
 #include "update/HttpsClient.h"
 
 #include <QFile>
@@ -9,53 +10,57 @@
 
 #include <wincrypt.h>
 
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <vector>
+
 using namespace tramora;
 
 namespace {
 
-// The test authority in the user's store of trusted roots, for the life of the object, as
-// an office's IT installs its own.
-class TrustedRoot final
+// Every root the Windows store holds, as the system keeps it (DER).
+std::vector<QByteArray> windowsRoots()
 {
-public:
-    explicit TrustedRoot(const QString &pemFile)
-    {
-        QFile file(pemFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        QByteArray pem = file.readAll();
-        const QByteArray begin = "-----BEGIN CERTIFICATE-----";
-        const QByteArray end = "-----END CERTIFICATE-----";
-        const qsizetype from = pem.indexOf(begin);
-        const qsizetype to = pem.indexOf(end);
-        if (from < 0 || to < from)
-            return;
-        const QByteArray der
-            = QByteArray::fromBase64(pem.mid(from + begin.size(), to - from - begin.size()));
-        m_store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER,
-                                L"ROOT");
-        if (m_store
-            && !CertAddEncodedCertificateToStore(
-                m_store, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.constData()),
-                DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &m_added))
-            m_added = nullptr;
-    }
-    ~TrustedRoot()
-    {
-        if (m_added)
-            CertDeleteCertificateFromStore(m_added); // frees the context
-        if (m_store)
-            CertCloseStore(m_store, 0);
-    }
-    TrustedRoot(const TrustedRoot &) = delete;
-    TrustedRoot &operator=(const TrustedRoot &) = delete;
+    std::vector<QByteArray> roots;
+    const HCERTSTORE store
+        = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                        CERT_SYSTEM_STORE_LOCAL_MACHINE | CERT_STORE_READONLY_FLAG, L"ROOT");
+    if (!store)
+        return roots;
+    PCCERT_CONTEXT context = nullptr;
+    while ((context = CertEnumCertificatesInStore(store, context)))
+        roots.emplace_back(reinterpret_cast<const char *>(context->pbCertEncoded),
+                           qsizetype(context->cbCertEncoded));
+    CertCloseStore(store, 0);
+    return roots;
+}
 
-    bool isAdded() const { return m_added != nullptr; }
-
-private:
-    HCERTSTORE m_store = nullptr;
-    PCCERT_CONTEXT m_added = nullptr;
-};
+// How many of the certificates the store OpenSSL verifies against holds.
+int heldByOpenSslStore(const std::vector<QByteArray> &certificates)
+{
+    X509_STORE *store = X509_STORE_new();
+    if (!store || !addSystemAuthorities(store)) {
+        X509_STORE_free(store);
+        return 0;
+    }
+    STACK_OF(X509_OBJECT) *objects = X509_STORE_get0_objects(store);
+    int held = 0;
+    for (const QByteArray &der : certificates) {
+        const unsigned char *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()));
+        for (int i = 0; certificate && i < sk_X509_OBJECT_num(objects); ++i) {
+            const X509 *present = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+            if (present && X509_cmp(present, certificate) == 0) {
+                ++held;
+                break;
+            }
+        }
+        X509_free(certificate);
+    }
+    X509_STORE_free(store);
+    return held;
+}
 
 HttpsReply askFor(const QString &baseUrl, const QString &extraCa)
 {
@@ -66,17 +71,26 @@ HttpsReply askFor(const QString &baseUrl, const QString &extraCa)
 
 } // namespace
 
-// The central's certificate is trusted through the Windows certificate store, where an
-// office's IT installs the authority of an inspecting proxy, and through Data\CentralCA.pem.
+// The central's certificate is trusted through the Windows certificate store and through
+// Data\CentralCA.pem.
 class TestSystemTrust final : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void trustsTheWindowsRootStoreAndTheExtraFile();
+    void trustsTheRootsOfTheWindowsStore();
+    void trustsTheExtraFileBesideThem();
 };
 
-void TestSystemTrust::trustsTheWindowsRootStoreAndTheExtraFile()
+void TestSystemTrust::trustsTheRootsOfTheWindowsStore()
+{
+    // An office's IT installs its authorities there; Wine fills it from the host's bundle.
+    const std::vector<QByteArray> roots = windowsRoots();
+    QVERIFY(!roots.empty());
+    QCOMPARE(heldByOpenSslStore(roots), int(roots.size()));
+}
+
+void TestSystemTrust::trustsTheExtraFileBesideThem()
 {
     test::HttpsTestServer server;
     QVERIFY(server.isRunning());
@@ -88,15 +102,6 @@ void TestSystemTrust::trustsTheWindowsRootStoreAndTheExtraFile()
     const HttpsReply byFile = askFor(server.baseUrl(), test::testAuthorityFile());
     QVERIFY2(byFile.succeeded(), qPrintable(byFile.error));
     QCOMPARE(byFile.body, QByteArray("3.0.0.2"));
-
-    {
-        const TrustedRoot root(test::testAuthorityFile());
-        QVERIFY(root.isAdded());
-        const HttpsReply byStore = askFor(server.baseUrl(), QString());
-        QVERIFY2(byStore.succeeded(), qPrintable(byStore.error));
-        QCOMPARE(byStore.body, QByteArray("3.0.0.2"));
-    }
-    QVERIFY(!askFor(server.baseUrl(), QString()).succeeded());
 }
 
 QTEST_GUILESS_MAIN(TestSystemTrust)

@@ -354,7 +354,8 @@ void TestIndexValidator::sinterFileOfAnotherServiceIsFiledUnderItsOwnName()
     QVERIFY(!m_fixture->validator->state().vLiberaEnvioSinter);
     QCOMPARE(m_fixture->historyOf(QStringLiteral("123456_nasc.xml")), QString());
     const QString message
-        = QStringLiteral("Falha no Arquivo \"SINTER\" foi encontrado o Arquivo \r\n") + sinter
+        = QStringLiteral("Falha no Arquivo \"SINTER\" foi encontrado o Arquivo \r\n")
+        + QDir::toNativeSeparators(sinter)
         + QStringLiteral("\r\nna pasta de envio,  só e permitido os CodigoServico \"2, 3, 9, 10, "
                          "11\" junto ao .xml(OLU)\r\n Verifique ! Vide Manual OLU ");
     QCOMPARE(m_fixture->historyOf(QStringLiteral("123456_nasc_SINTER.json")),

@@ -25,7 +25,8 @@ int addStore(X509_STORE *store, DWORD location, const wchar_t *name)
     int added = 0;
     PCCERT_CONTEXT context = nullptr;
     while ((context = CertEnumCertificatesInStore(system, context))) {
-        if (context->dwCertEncodingType != X509_ASN_ENCODING)
+        // Stores mark their certificates with the message encoding too (PKCS_7_ASN_ENCODING).
+        if (!(context->dwCertEncodingType & X509_ASN_ENCODING))
             continue;
         const unsigned char *bytes = context->pbCertEncoded;
         X509 *certificate = d2i_X509(nullptr, &bytes, long(context->cbCertEncoded));
