@@ -33,6 +33,8 @@ cmake --build "$windows_build" --parallel "$(nproc)"
 
 # One Wine prefix for the whole run, gone afterwards with its server and temporary files.
 TRAMORA_WINE_SESSION="$(mktemp -d "${TMPDIR:-/tmp}/tramora-wine.XXXXXX")"
+# Open to other accounts: vsftpd's sessions run as "ftp" and must reach the tests' folders.
+chmod 755 "$TRAMORA_WINE_SESSION"
 export TRAMORA_WINE_SESSION
 end_wine_session() {
     if [ -d "$TRAMORA_WINE_SESSION/prefix" ]; then
