@@ -27,7 +27,8 @@ windows_build="${TRAMORA_WINDOWS_TEST_BUILD:-$root/build-win-test}"
 sysroot="$("$root/scripts/windows/sysroot.sh")"
 cmake -S "$root" -B "$windows_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$sysroot/toolchain-x86_64-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Debug -DTRAMORA_STRICT=ON -DBUILD_TESTING=ON -DTRAMORA_BUILD_BENCHMARKS=OFF
+    -DCMAKE_BUILD_TYPE=Debug -DTRAMORA_STRICT=ON -DBUILD_TESTING=ON -DTRAMORA_BUILD_BENCHMARKS=OFF \
+    -DTRAMORA_LINUX_BUILD="$build"
 cmake --build "$windows_build" --parallel "$(nproc)"
 
 # One Wine prefix for the whole run, gone afterwards with its server and temporary files.

@@ -85,16 +85,23 @@ bool CompactaArquivos(const QString &ArquivoCompactado, const QStringList &Arqui
 
 bool writeWholeFile(const QString &path, const QByteArray &content, WriteMode mode)
 {
-    // Named as the recovery of Temp knows partial writes: the name, a dot and six characters.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(content) != content.size() || !file.flush())
+    QString written;
+    {
+        // Named as the recovery of Temp knows partial writes: the name, a dot and six
+        // characters. The object is gone before the rename: on Windows a file Qt still
+        // tracks cannot be renamed over another.
+        QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+        if (!file.open() || file.write(content) != content.size() || !file.flush())
+            return false;
+        file.close();
+        file.setAutoRemove(false);
+        written = file.fileName();
+    }
+    if ((mode == WriteMode::Synced && !syncFile(written))
+        || renameReplacing(written, path) != RenameResult::Done) {
+        QFile::remove(written);
         return false;
-    file.close();
-    if (mode == WriteMode::Synced && !syncFile(file.fileName()))
-        return false;
-    if (renameReplacing(file.fileName(), path) != RenameResult::Done)
-        return false;
-    file.setAutoRemove(false);
+    }
     return mode == WriteMode::Cached || syncFolder(QFileInfo(path).absolutePath());
 }
 

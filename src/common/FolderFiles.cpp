@@ -29,8 +29,8 @@ std::optional<QString> FolderListings::caseVariant(const QString &folder, const 
 
 std::optional<QString> FolderFiles::find(const QString &name)
 {
-    if (QFileInfo::exists(pathOf(name)))
-        return pathOf(name);
+    if (const std::optional<QString> stored = storedNameOf(pathOf(name)))
+        return pathOf(*stored);
     const std::optional<QString> variant = m_listings->caseVariant(m_folder, name);
     // The listing may be older than the file's departure.
     if (variant && QFileInfo::exists(pathOf(*variant)))

@@ -29,6 +29,11 @@ struct FolderEntry
 std::optional<std::vector<FolderEntry>> listFolder(const QString &folder,
                                                    const QString &suffix = QString());
 
+// The name under which the file system keeps the entry at path: path's last part itself, or on
+// a file system that ignores letter case ("Ato.PDF" asked as "Ato.pdf") the spelling on the
+// disk, which the package and the history then show. None when nothing is there.
+std::optional<QString> storedNameOf(const QString &path);
+
 // The folder can be opened and its first entry read.
 bool isFolderListable(const QString &folder);
 

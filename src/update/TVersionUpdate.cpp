@@ -2,7 +2,7 @@
 
 #include "common/EventPause.h"
 #include "common/MessageBoxes.h"
-#include "update/ExecutableSwap.h"
+#include "platform/ExecutableFile.h"
 #include "update/TVersionInfo.h"
 #include "update/VersionProbe.h"
 #include "workspace/ProgramFiles.h"
@@ -107,7 +107,7 @@ TVersionUpdate::DownloadResult TVersionUpdate::Download(const QString &executabl
         swapped = isWholeExecutable(reply, target)
             && QFile::setPermissions(target, QFile::permissions(executable))
             && printsVersion(target, publishedVersion, m_settings.versionProbeTimeoutMs)
-            && swapInExecutable(target, executable);
+            && swapInExecutable(target, executable, previousProgramPath(executable));
     }
     if (swapped)
         return DownloadResult::Swapped;

@@ -2,6 +2,7 @@
 #include "validation/IndexValidator.h"
 #include "validation/RuleSets.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -77,7 +78,7 @@ void IndexValidator::decideSideDocuments()
     } else if (QFileInfo::exists(s.vArquivoSinter)) {
         m_context.report(sinter,
                          QStringLiteral("Falha no Arquivo \"SINTER\" foi encontrado o Arquivo \r\n")
-                             + s.vArquivoSinter + QStringLiteral("\r\n")
+                             + QDir::toNativeSeparators(s.vArquivoSinter) + QStringLiteral("\r\n")
                              + QStringLiteral("na pasta de envio,  só e permitido os "
                                               "CodigoServico \"2, 3, 9, 10, 11\" junto ao "
                                               ".xml(OLU)")

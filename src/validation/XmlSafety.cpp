@@ -1,15 +1,18 @@
 #include "validation/XmlSafety.h"
+#include "validation/Windows1252.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace tramora {
 
@@ -34,6 +37,32 @@ xmlParserInputPtr refuseAllButSchemas(const char *url, const char *id, xmlParser
 
 void ignoreGenericError(void *, const char *, ...) { }
 
+// Office software writes index files in its ANSI code page, which a libxml2 built without
+// iconv (the Windows build's) does not know: its bytes are decoded as the rest of the
+// program decodes that code page.
+int windows1252ToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
+{
+    static const std::vector<QByteArray> table = [] {
+        std::vector<QByteArray> utf8;
+        for (int byte = 0; byte < 256; ++byte)
+            utf8.push_back(decodeWindows1252(QByteArray(1, char(byte))).toUtf8());
+        return utf8;
+    }();
+    int read = 0;
+    int written = 0;
+    while (read < *inlen) {
+        const QByteArray &encoded = table[in[read]];
+        if (written + encoded.size() > *outlen)
+            break;
+        std::memcpy(out + written, encoded.constData(), size_t(encoded.size()));
+        written += int(encoded.size());
+        ++read;
+    }
+    *inlen = read;
+    *outlen = written;
+    return written;
+}
+
 } // namespace
 
 void prepareXmlLibrary()
@@ -43,6 +72,13 @@ void prepareXmlLibrary()
         xmlInitParser();
         xmlSetExternalEntityLoader(refuseAllButSchemas);
         xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        // A handler iconv gives is made for the caller, who closes it.
+        if (xmlCharEncodingHandlerPtr iconv = xmlFindCharEncodingHandler("windows-1252")) {
+            xmlCharEncCloseFunc(iconv);
+        } else {
+            xmlNewCharEncodingHandler("windows-1252", windows1252ToUtf8, nullptr);
+            xmlAddEncodingAlias("windows-1252", "cp1252");
+        }
     });
 }
 

@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 using namespace tramora;
 
 namespace {
@@ -93,7 +91,7 @@ public:
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        test::askToEnd(m_process);
         if (!m_process.waitForFinished(5000))
             return -1;
         return elapsed.elapsed();
@@ -171,7 +169,7 @@ bool waitForLine(QProcess &driver, QByteArray &output, const QByteArray &line)
 // SIGTERM, and the driver's end within 5 s.
 bool terminatedInTime(QProcess &driver, QByteArray &output)
 {
-    ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+    test::askToEnd(driver);
     const bool ended = driver.waitForFinished(5000);
     output += driver.readAllStandardOutput();
     return ended && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
@@ -200,6 +198,7 @@ class TerminationTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void endsWithinFiveSecondsWhateverWaitsOnScreen_data();
     void endsWithinFiveSecondsWhateverWaitsOnScreen();
     void secondProgramEndsOnItsRefusalBox();
@@ -207,6 +206,12 @@ private slots:
     void dialogClosedByTheEndingIsNoAnswer();
     void passFinishesItsSetAndEnds();
 };
+
+void TerminationTest::init()
+{
+    if (!test::canAskToEnd())
+        QSKIP(test::cannotAskToEnd);
+}
 
 void TerminationTest::endsWithinFiveSecondsWhateverWaitsOnScreen_data()
 {

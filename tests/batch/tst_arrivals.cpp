@@ -19,9 +19,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
+
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using namespace tramora;
 using tramora::test::BatchFixture;
@@ -223,6 +226,9 @@ void ArrivalsTest::documentFolderAwayJudgesNothing()
 
 void ArrivalsTest::oddFilesAreReportedOnceAndLeftAlone()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a Windows folder holds no named pipe and no name in Latin-1 bytes");
+#else
     BatchFixture f;
     const QByteArray xml = QFile::encodeName(f.xmlFolder()) + '/';
     QCOMPARE(::mkfifo((xml + "pipe.xml").constData(), 0600), 0);
@@ -261,6 +267,7 @@ void ArrivalsTest::oddFilesAreReportedOnceAndLeftAlone()
     QCOMPARE(::access((xml + "a\xe7\xe3o.xml").constData(), F_OK), 0);
     QVERIFY(f.filesIn(f.values.vCaminhoRecusado).isEmpty());
     ::unlink((xml + "a\xe7\xe3o.xml").constData()); // a name the temporary folder cannot remove
+#endif
 }
 
 void ArrivalsTest::hostileIndexesAreRefusedWithoutFreezing()
@@ -333,7 +340,7 @@ void ArrivalsTest::fullDiskUnderDataSpeaksPortuguese()
     QVERIFY(QDir().mkpath(data));
     const test::ScratchVolume volume(4 << 20, data);
     if (!volume.isValid())
-        QSKIP("this machine does not let a test mount a small file system");
+        QSKIP(volume.whyInvalid());
 
     test::RecordingMessageBoxes messages;
     test::FixedClock clock(QDateTime(QDate(2026, 12, 11), QTime(12, 0)));
@@ -396,7 +403,7 @@ void ArrivalsTest::fullTempDiskIsSaidOnceAndOvercome()
     BatchFixture f;
     const test::ScratchVolume temp(8 << 20, f.values.vCaminhoTemp);
     if (!temp.isValid())
-        QSKIP("this machine does not let a test mount a small file system");
+        QSKIP(temp.whyInvalid());
     // In a folder of its own: a file in Temp itself would be taken for a stray and moved.
     const QString space = temp.filePath(QStringLiteral("space"));
     QVERIFY(QDir().mkpath(space));

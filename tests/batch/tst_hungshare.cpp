@@ -36,7 +36,7 @@ void HungShareTest::eventsFlowWhileTheIndexShareHangs()
     BatchFixture f;
     HangingShare share;
     if (!share.isValid())
-        QSKIP("this machine does not let a test mount a file system of its own");
+        QSKIP(share.whyInvalid());
     Parametros parametros = f.store.parametros();
     parametros.CaminhoXml = share.mountPoint();
     f.store.postParametros(parametros);
@@ -74,7 +74,7 @@ void HungShareTest::eventsFlowWhileADocumentIsReadFromAHungShare()
     BatchFixture f;
     HangingShare share;
     if (!share.isValid())
-        QSKIP("this machine does not let a test mount a file system of its own");
+        QSKIP(share.whyInvalid());
     Parametros parametros = f.store.parametros();
     parametros.CaminhoPdf = share.mountPoint();
     f.store.postParametros(parametros);

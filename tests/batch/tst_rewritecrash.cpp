@@ -20,10 +20,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#endif
 
 using namespace tramora;
 using tramora::test::BatchDriver;
@@ -45,6 +48,22 @@ struct VersionId
     // In this order, a version is followed by the later versions of its own file.
     auto operator<=>(const VersionId &) const = default;
 };
+
+#ifdef Q_OS_WIN
+// Windows swaps no two names at once; the test needs a volume of its own there anyway, which
+// it cannot have.
+int renameWith(const char *, const char *, bool)
+{
+    errno = ENOSYS;
+    return -1;
+}
+#else
+// Swaps the two names at once when exchange is true, else names from to when to is free.
+int renameWith(const char *from, const char *to, bool exchange)
+{
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+}
+#endif
 
 QString describe(const VersionId &id)
 {
@@ -160,8 +179,7 @@ private:
         const QByteArray to = QFile::encodeName(name);
         const qint64 step = ++m_step;
         for (;;) {
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE)
-                == 0) {
+            if (renameWith(from.constData(), to.constData(), true) == 0) {
                 QFile displaced(staged);
                 QVERIFY(displaced.open(QIODevice::ReadOnly));
                 const std::optional<VersionId> old = identify(displaced.readAll());
@@ -173,8 +191,7 @@ private:
                 break;
             }
             QCOMPARE(errno, ENOENT); // nothing under the name: placed without replacing
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
-                == 0)
+            if (renameWith(from.constData(), to.constData(), false) == 0)
                 break;
             QCOMPARE(errno, EEXIST); // the run returned a file meanwhile: swap again
         }
@@ -307,7 +324,7 @@ void RewriteCrashTest::rewrittenSetsSurviveKills()
 {
     ScratchVolume volume(512 << 20);
     if (!volume.isValid())
-        QSKIP("this process may not mount a volume");
+        QSKIP(volume.whyInvalid());
     QTemporaryDir workspace;
     Office office(volume.path());
     for (int set = 1; set <= setCount; ++set)

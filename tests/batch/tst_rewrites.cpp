@@ -168,7 +168,7 @@ void RewritesTest::rewriteAtTheInstantsThatMatter()
 
     ScratchVolume volume(256 << 20);
     if (otherVolume && !volume.isValid())
-        QSKIP("this process may not mount a volume");
+        QSKIP(volume.whyInvalid());
     BatchFixture f;
     const DropFolders drop = dropFoldersOn(f, otherVolume ? volume.path() : f.folder.path());
     runTicks(f, 1); // start-up work done before anything is dropped
@@ -258,7 +258,7 @@ void RewritesTest::returnedFilesNeverReplaceTheOfficesNewerOne()
     QFETCH(bool, otherVolume);
     ScratchVolume volume(16 << 20);
     if (otherVolume && !volume.isValid())
-        QSKIP("this process may not mount a volume");
+        QSKIP(volume.whyInvalid());
     QTemporaryDir here;
     const QString drop = otherVolume ? volume.path() : here.path();
     const QString recusado = here.filePath(QStringLiteral("Recusado"));
@@ -359,7 +359,7 @@ void RewritesTest::undoneRefusalKeepsWhatRecusadoHeld()
 {
     ScratchVolume volume(256 << 20);
     if (!volume.isValid())
-        QSKIP("this process may not mount a volume");
+        QSKIP(volume.whyInvalid());
     BatchFixture f;
     const DropFolders drop = dropFoldersOn(f, volume.path());
     runTicks(f, 1);

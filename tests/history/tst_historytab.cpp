@@ -155,7 +155,8 @@ void TestHistoryTab::buttonsSearchExportAndClear()
     QTest::mouseClick(m_tab->gerarXmlLog(), Qt::LeftButton);
     QVERIFY(QFileInfo(target).size() > 0);
     QCOMPARE(f->messages.texts(),
-             QStringList{QStringLiteral("Arquivo gerado no caminho: ") + target});
+             QStringList{QStringLiteral("Arquivo gerado no caminho: ")
+                         + QDir::toNativeSeparators(target)});
     f->messages.clear();
 
     // Clearing the first days removes their records and the undated one; the list shows what

@@ -303,9 +303,10 @@ void TestInconsistencyLog::reportExportsTheVisibleRecordsAsRecusadoXml()
     QCOMPARE(opened.fileName, QStringLiteral("Recusado.xml"));
     QCOMPARE(opened.pattern, QStringLiteral("*.xml"));
 
-    QCOMPARE(f->messages.texts(),
-             QStringList{QStringLiteral("Arquivo gerado no caminho: ") + chosen.path()
-                         + QStringLiteral("/Recusado.xml")});
+    QCOMPARE(
+        f->messages.texts(),
+        QStringList{QStringLiteral("Arquivo gerado no caminho: ")
+                    + QDir::toNativeSeparators(chosen.path() + QStringLiteral("/Recusado.xml"))});
     QCOMPARE(f->messages.shown().front().kind, RecordingMessageBoxes::Shown::Information);
 
     const auto report = readReport(target);

@@ -10,6 +10,9 @@ namespace tramora::test {
 
 HangingShare::HangingShare()
 {
+#ifdef Q_OS_WIN
+    return; // see whyInvalid()
+#endif
     if (!QFile::exists(QStringLiteral("/dev/fuse")))
         return;
     QDir().mkpath(mountPoint());
@@ -35,6 +38,18 @@ HangingShare::~HangingShare()
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint()});
     m_server.terminate();
     m_server.waitForFinished(5000);
+}
+
+const char *HangingShare::whyInvalid()
+{
+#ifdef Q_OS_WIN
+    // Wine's server opens the files of every Windows program itself: one open held by the
+    // share would stop them all, the test included.
+    return "under Wine a share that stops answering holds up Wine's server and every Windows "
+           "program with it";
+#else
+    return "this machine does not let a test mount a file system of its own";
+#endif
 }
 
 void HangingShare::hang()

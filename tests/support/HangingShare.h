@@ -18,6 +18,8 @@ public:
     HangingShare &operator=(const HangingShare &) = delete;
 
     bool isValid() const { return m_mounted; }
+    // Why it is not, for the test's skip.
+    static const char *whyInvalid();
     QString mountPoint() const { return m_dir.filePath(QStringLiteral("share")); }
     // Where the files seen through the share really are.
     QString backing() const { return m_dir.filePath(QStringLiteral("backing")); }

@@ -1,44 +1,30 @@
 #pragma once
 
-#include <QFile>
-#include <QString>
+#include "HostProcess.h"
 
-#include <sys/inotify.h>
-#include <unistd.h>
+#include <QString>
 
 namespace tramora::test {
 
 // Counts the opens of one file from its creation on, so a test can tell it was never read.
+// The kernel's inotify tells; a test that runs its host programs through the process bridge
+// (a Windows test under Wine) asks open_watch.py on the host, which sees the opens Wine makes.
 class OpenWatch final
 {
 public:
-    explicit OpenWatch(const QString &path)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0
-            && inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS)
-                < 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~OpenWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    explicit OpenWatch(const QString &path);
+    ~OpenWatch();
     OpenWatch(const OpenWatch &) = delete;
     OpenWatch &operator=(const OpenWatch &) = delete;
 
-    bool isValid() const { return m_fd >= 0; }
-    bool touched() const
-    {
-        alignas(inotify_event) char buffer[4096];
-        return ::read(m_fd, buffer, sizeof buffer) > 0;
-    }
+    bool isValid() const { return m_valid; }
+    // Opened or read since the watch began or the last call.
+    bool touched() const;
 
 private:
+    bool m_valid = false;
     int m_fd = -1;
+    mutable HostProcess m_hostWatch;
 };
 
 } // namespace tramora::test

@@ -21,6 +21,9 @@ bool runQuietly(const QString &program, const QStringList &arguments)
 ScratchVolume::ScratchVolume(qint64 bytes, const QString &mountPoint)
     : m_path(mountPoint.isEmpty() ? m_fresh.path() : mountPoint)
 {
+#ifdef Q_OS_WIN
+    return; // see whyInvalid()
+#endif
     if (m_path.isEmpty())
         return;
     m_mounted = runQuietly(QStringLiteral("mount"),
@@ -32,6 +35,18 @@ ScratchVolume::~ScratchVolume()
 {
     if (m_mounted)
         runQuietly(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+}
+
+const char *ScratchVolume::whyInvalid()
+{
+#ifdef Q_OS_WIN
+    // The host would mount one for the test through the bridge, but Wine then gives Windows
+    // programs no size and no free space for it.
+    return "under Wine a file system mounted for the test is no volume of its own to Windows "
+           "programs";
+#else
+    return "this process may not mount a volume";
+#endif
 }
 
 bool fillVolume(const QString &folder, qint64 bytesLeft)

@@ -17,6 +17,8 @@ public:
     ScratchVolume &operator=(const ScratchVolume &) = delete;
 
     bool isValid() const { return m_mounted; }
+    // Why it is not, for the test's skip.
+    static const char *whyInvalid();
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
 

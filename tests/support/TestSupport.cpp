@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 namespace tramora::test {
 
 QStringList RecordingMessageBoxes::texts() const
@@ -52,7 +56,31 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+#ifdef Q_OS_WIN
+    // A console program's text lines end in CR LF there; the tests compare lines.
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+#endif
     return run;
+}
+
+bool canAskToEnd()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool askToEnd(QProcess &program)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(program)
+    return false;
+#else
+    return ::kill(static_cast<pid_t>(program.processId()), SIGTERM) == 0;
+#endif
 }
 
 DataModule &startOffice(StartupSequence &startup, const QString &folder,

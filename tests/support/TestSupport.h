@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
@@ -90,6 +91,13 @@ struct ProgramRun
     QByteArray err;
 };
 ProgramRun runProgram(const QString &program, const QStringList &arguments);
+
+// Asks a running program to end as a logout or a service manager does: SIGTERM. Windows has
+// no SIGTERM: there it sends nothing and answers false, and canAskToEnd() tells beforehand.
+bool askToEnd(QProcess &program);
+bool canAskToEnd();
+inline constexpr const char *cannotAskToEnd
+    = "Windows has no SIGTERM: how a Windows program is asked to end is not tested here";
 
 // The start-up of a program the tests run and kill on folder, as the office 123456 whose drop
 // folders XML and PDF are inside it; edit may change the record before it is posted.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace tramora::test {
@@ -12,7 +14,7 @@ namespace {
 
 bool runOpenssl(const QStringList &arguments, const QString &folder)
 {
-    QProcess openssl;
+    HostProcess openssl;
     openssl.setWorkingDirectory(folder);
     openssl.start(QStringLiteral("openssl"), arguments);
     return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit
@@ -83,19 +85,19 @@ bool FtpsTestServer::start()
         return false;
     QStringList arguments{QStringLiteral(TRAMORA_FTPS_SERVER_SCRIPT),
                           QStringLiteral("--root"),
-                          m_root.path(),
+                          hostPath(m_root.path()),
                           QStringLiteral("--cert"),
-                          certificates.certFile(),
+                          hostPath(certificates.certFile()),
                           QStringLiteral("--key"),
-                          certificates.keyFile(),
+                          hostPath(certificates.keyFile()),
                           QStringLiteral("--password"),
                           m_options.password,
                           QStringLiteral("--perm"),
                           m_options.perm,
                           QStringLiteral("--received-log"),
-                          receivedLogPath(),
+                          hostPath(receivedLogPath()),
                           QStringLiteral("--event-log"),
-                          eventLogPath()};
+                          hostPath(eventLogPath())};
     if (!m_options.fault.isEmpty())
         arguments << QStringLiteral("--fault") << m_options.fault << QStringLiteral("--fault-bytes")
                   << QString::number(m_options.faultBytes);
@@ -208,14 +210,10 @@ void FtpsTestServer::stop()
 
 int freeLoopbackPort()
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\n"
-                                 "print(s.getsockname()[1])")});
-    if (!python.waitForFinished(10000))
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
         return 0;
-    return python.readAllStandardOutput().trimmed().toInt();
+    return probe.serverPort();
 }
 
 TinyproxyTestServer::TinyproxyTestServer(const QString &user, const QString &password)
@@ -228,11 +226,11 @@ TinyproxyTestServer::TinyproxyTestServer(const QString &user, const QString &pas
     config.write(QStringLiteral("Port %1\nListen 127.0.0.1\nAllow 127.0.0.1\nBasicAuth %2 %3\n"
                                 "LogLevel Connect\nLogFile \"%4\"\nMaxClients 50\n")
                      .arg(m_port)
-                     .arg(user, password, m_dir.filePath(QStringLiteral("tinyproxy.log")))
+                     .arg(user, password, hostPath(m_dir.filePath(QStringLiteral("tinyproxy.log"))))
                      .toUtf8());
     config.close();
     m_process.start(QStringLiteral("tinyproxy"),
-                    {QStringLiteral("-d"), QStringLiteral("-c"), config.fileName()});
+                    {QStringLiteral("-d"), QStringLiteral("-c"), hostPath(config.fileName())});
     if (!m_process.waitForStarted(10000)) {
         m_port = 0;
         return;
@@ -269,10 +267,9 @@ namespace {
 
 bool accepts(int port)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1").arg(port)});
-    return probe.waitForFinished(5000) && probe.exitCode() == 0;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    return probe.waitForConnected(5000);
 }
 
 } // namespace
@@ -284,10 +281,10 @@ VsftpdTestServer::VsftpdTestServer()
     QDir().mkpath(root + QStringLiteral("/ftp2"));
     QDir().mkpath(root + QStringLiteral("/ftp3"));
     // The sessions run as the system's "ftp" account, which must reach the root.
-    QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7755));
+    setHostPermissions(m_dir.path(), QFileDevice::Permissions(0x7755));
     for (const QString &folder :
          {root, root + QStringLiteral("/ftp2"), root + QStringLiteral("/ftp3")})
-        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        setHostPermissions(folder, QFileDevice::Permissions(0x7777));
     QFile pam(m_dir.filePath(QStringLiteral("pam.conf")));
     if (!pam.open(QIODevice::WriteOnly))
         return;
@@ -310,13 +307,13 @@ VsftpdTestServer::VsftpdTestServer()
         QStringLiteral("guest_enable=YES"),
         QStringLiteral("guest_username=ftp"),
         QStringLiteral("virtual_use_local_privs=YES"),
-        QStringLiteral("local_root=%1").arg(root),
+        QStringLiteral("local_root=%1").arg(hostPath(root)),
         QStringLiteral("chroot_local_user=YES"),
         QStringLiteral("allow_writeable_chroot=YES"),
         QStringLiteral("pam_service_name=tramora-test-ftp"),
         QStringLiteral("ssl_enable=YES"),
-        QStringLiteral("rsa_cert_file=%1").arg(certificates.certFile()),
-        QStringLiteral("rsa_private_key_file=%1").arg(certificates.keyFile()),
+        QStringLiteral("rsa_cert_file=%1").arg(hostPath(certificates.certFile())),
+        QStringLiteral("rsa_private_key_file=%1").arg(hostPath(certificates.keyFile())),
         QStringLiteral("force_local_logins_ssl=YES"),
         QStringLiteral("force_local_data_ssl=YES"),
         QStringLiteral("require_ssl_reuse=YES"),
@@ -329,7 +326,8 @@ VsftpdTestServer::VsftpdTestServer()
         QStringLiteral("max_clients=64"),
         QStringLiteral("max_per_ip=64"),
         QStringLiteral("xferlog_enable=NO"),
-        QStringLiteral("vsftpd_log_file=%1").arg(m_dir.filePath(QStringLiteral("vsftpd.log"))),
+        QStringLiteral("vsftpd_log_file=%1")
+            .arg(hostPath(m_dir.filePath(QStringLiteral("vsftpd.log")))),
         QStringLiteral("dual_log_enable=YES"),
         QStringLiteral("log_ftp_protocol=YES")};
     config.write((lines.join(u'\n') + u'\n').toUtf8());
@@ -340,7 +338,7 @@ VsftpdTestServer::VsftpdTestServer()
                      QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
                      QStringLiteral("mount --bind \"$0\" /etc/pam.d/other && exec "
                                     "/usr/sbin/vsftpd \"$1\""),
-                     pam.fileName(), config.fileName()});
+                     hostPath(pam.fileName()), hostPath(config.fileName())});
     if (!m_process.waitForStarted(10000)) {
         m_port = 0;
         return;

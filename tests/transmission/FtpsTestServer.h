@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "HostProcess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -100,7 +101,7 @@ private:
     Options m_options;
     QTemporaryDir m_root;
     QTemporaryDir m_received;
-    QProcess m_process;
+    HostProcess m_process;
     int m_port = 0;
 };
 
@@ -121,7 +122,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    HostProcess m_process;
     int m_port = 0;
 };
 
@@ -139,7 +140,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    HostProcess m_process;
     int m_port = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <map>
 
 using namespace tramora;
@@ -124,9 +123,9 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
             QCOMPARE(driver.exitCode(), 0);
             QVERIFY(driver.readAll().contains("done"));
             finished = true;
-        } else if (attempt % 8 == 7) {
+        } else if (attempt % 8 == 7 && test::canAskToEnd()) {
             // A logout: the current move is finished and the program ends by itself.
-            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+            QVERIFY(test::askToEnd(driver));
             QVERIFY(driver.waitForFinished(60000));
             QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
             QCOMPARE(driver.exitCode(), 0);

@@ -116,7 +116,7 @@ void TestVsftpd::resumesTheCopyItWasCutOffFrom()
     QVERIFY(copy.open(QIODevice::WriteOnly));
     copy.write(bytes.left(bytes.size() / 3));
     copy.close();
-    QVERIFY(copy.setPermissions(QFileDevice::Permissions(0x6666)));
+    QVERIFY(test::setHostPermissions(copy.fileName(), QFileDevice::Permissions(0x6666)));
     UploadJournal journal;
     journal.stage = UploadJournal::Stage::Zip;
     journal.zipSize = bytes.size();

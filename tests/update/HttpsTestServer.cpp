@@ -5,11 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace tramora::test {
 
 HttpsTestServer::HttpsTestServer(const QString &fault)
@@ -19,13 +14,13 @@ HttpsTestServer::HttpsTestServer(const QString &fault)
         return;
     QStringList arguments{QStringLiteral(TRAMORA_HTTPS_SERVER_SCRIPT),
                           QStringLiteral("--root"),
-                          m_dir.filePath(QStringLiteral("atualizacao")),
+                          hostPath(m_dir.filePath(QStringLiteral("atualizacao"))),
                           QStringLiteral("--cert"),
-                          certificates.certFile(),
+                          hostPath(certificates.certFile()),
                           QStringLiteral("--key"),
-                          certificates.keyFile(),
+                          hostPath(certificates.keyFile()),
                           QStringLiteral("--log"),
-                          m_dir.filePath(QStringLiteral("requests.log"))};
+                          hostPath(m_dir.filePath(QStringLiteral("requests.log")))};
     if (!fault.isEmpty())
         arguments << QStringLiteral("--fault") << fault;
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
@@ -80,24 +75,9 @@ QStringList HttpsTestServer::requests() const
 
 SilentListener::SilentListener()
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_socket < 0)
-        return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(m_socket, 16) != 0
-        || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
-}
-
-SilentListener::~SilentListener()
-{
-    if (m_socket >= 0)
-        ::close(m_socket);
+    // Never accepted: the system completes the connections and nothing ever reads them.
+    if (m_server.listen(QHostAddress::LocalHost))
+        m_server.pauseAccepting();
 }
 
 QString testAuthorityFile()

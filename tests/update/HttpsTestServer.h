@@ -2,10 +2,12 @@
 
 #include "FtpsTestServer.h" // TestCertificates, freeLoopbackPort
 
+#include "HostProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace tramora::test {
@@ -31,7 +33,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    HostProcess m_process;
     int m_port = 0;
 };
 
@@ -40,15 +42,11 @@ class SilentListener final
 {
 public:
     SilentListener();
-    ~SilentListener();
-    SilentListener(const SilentListener &) = delete;
-    SilentListener &operator=(const SilentListener &) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_server.serverPort(); }
 
 private:
-    int m_socket = -1;
-    int m_port = 0;
+    QTcpServer m_server;
 };
 
 // The authority that signed the test servers' certificates.

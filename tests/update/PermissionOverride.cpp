@@ -1,5 +1,23 @@
 #include "PermissionOverride.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+
+namespace tramora::test {
+
+WithoutPermissionOverride::WithoutPermissionOverride() = default;
+WithoutPermissionOverride::~WithoutPermissionOverride() = default;
+
+bool WithoutPermissionOverride::foldersCanRefuseTheTest()
+{
+    return false;
+}
+
+} // namespace tramora::test
+
+#else
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -46,4 +64,11 @@ WithoutPermissionOverride::~WithoutPermissionOverride()
     writeCapabilities(data);
 }
 
+bool WithoutPermissionOverride::foldersCanRefuseTheTest()
+{
+    return true;
+}
+
 } // namespace tramora::test
+
+#endif

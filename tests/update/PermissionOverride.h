@@ -14,6 +14,11 @@ public:
     WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
     WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
 
+    // Whether a test can make a folder it owns refuse its own writes. Not under Wine: it
+    // enforces no read-only folder, and the test cannot give up the rights of the host's
+    // administrator it runs as.
+    static bool foldersCanRefuseTheTest();
+
 private:
     std::uint32_t m_effective[2] = {0, 0};
     bool m_saved = false;

@@ -353,6 +353,8 @@ void TestServiceStatus::updateAtStart()
     QFETCH(int, downloads);
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, notes);
+    if (readOnly && !test::WithoutPermissionOverride::foldersCanRefuseTheTest())
+        QSKIP("no folder refuses the test's writes here: Wine enforces no read-only folder");
 
     test::HttpsTestServer server;
     QVERIFY(server.isRunning());

@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <elf.h>
+#include <QtEndian>
 
 using namespace tramora;
 
@@ -26,6 +25,28 @@ QByteArray readAll(const QString &path)
 QByteArray newProgram()
 {
     return readAll(QStringLiteral(TRAMORA_UPDATE_CANDIDATE));
+}
+
+// The program with its header naming another processor: ARM for an x86-64 program, else
+// x86-64. An ELF program names it at byte 18; a Windows program in the two bytes after the
+// "PE\0\0" its DOS header points to.
+QByteArray forAnotherMachine(QByteArray program)
+{
+    constexpr char elfArm = 40;
+    constexpr char elfX86_64 = 62;
+    constexpr quint16 peAmd64 = 0x8664;
+    constexpr quint16 peArm64 = 0xaa64;
+    if (program.startsWith("\177ELF") && program.size() > 19) {
+        program[18] = program[18] == elfArm ? elfX86_64 : elfArm;
+        program[19] = 0;
+    } else if (program.startsWith("MZ") && program.size() >= 0x40) {
+        const qsizetype machine = qFromLittleEndian<quint32>(program.constData() + 0x3c) + 4;
+        if (program.size() >= machine + 2) {
+            const bool arm = qFromLittleEndian<quint16>(program.constData() + machine) == peArm64;
+            qToLittleEndian<quint16>(arm ? peAmd64 : peArm64, program.data() + machine);
+        }
+    }
+    return program;
 }
 
 const QString published = QStringLiteral("3.0.2.2");
@@ -303,10 +324,8 @@ void TestVersionUpdate::unusableDownloadChangesNothing_data()
     QTest::addColumn<QString>("version"); // the one the central publishes
     QTest::addColumn<bool>("oldIsFolder");
 
-    QByteArray otherMachine = newProgram();
-    otherMachine[18] = static_cast<char>(otherMachine[18] == char(EM_ARM) ? EM_X86_64 : EM_ARM);
-    otherMachine[19] = 0;
     const QByteArray program = newProgram();
+    const QByteArray otherMachine = forAnotherMachine(program);
 
     QTest::newRow("not published") << QString() << QByteArray("-") << published << false;
     QTest::newRow("cut short in transit")

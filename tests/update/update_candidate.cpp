@@ -11,6 +11,25 @@
 #include <fstream>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+std::filesystem::path ownPath()
+{
+#ifdef _WIN32
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+#else
+    return std::filesystem::read_symlink("/proc/self/exe");
+#endif
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -20,8 +39,8 @@ int main(int argc, char *argv[])
         std::printf("%s\n", version ? version : "");
         return 0;
     }
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    std::ofstream marker(self.parent_path() / "started");
+    const std::filesystem::path self = ownPath();
+    std::ofstream marker(self.parent_path() / "started", std::ios::binary);
     marker << self.filename().string() << ' ' << argc - 1 << '\n';
     return marker ? 0 : 1;
 }

@@ -5,12 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <filesystem>
 #include <tuple>
-
-#include <unistd.h>
 
 using namespace tramora;
 using namespace tramora::test;
@@ -395,9 +395,10 @@ void CivilRegistryRulesTest::subDocumentIsTheCutOutBlockInLatin1()
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write(QByteArray(4096, 'x')); // longer than the block: the file is replaced
         stale.close();
-        QCOMPARE(::link(QFile::encodeName(stale.fileName()).constData(),
-                        QFile::encodeName(caught).constData()),
-                 0);
+        std::error_code linkError;
+        std::filesystem::create_hard_link(QFileInfo(stale.fileName()).filesystemFilePath(),
+                                          QFileInfo(caught).filesystemFilePath(), linkError);
+        QVERIFY2(!linkError, linkError.message().c_str());
     };
     const auto caughtBytes = [&] {
         QFile file(caught);

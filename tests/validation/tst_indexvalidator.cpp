@@ -432,6 +432,10 @@ void TestIndexValidator::companionsAreFoundWhateverTheirCase()
     QFETCH(QStringList, documents);
     QFETCH(QStringList, beside);
     QFETCH(QStringList, expected);
+#ifdef Q_OS_WIN
+    if (QByteArrayView(QTest::currentDataTag()) == "exact name preferred")
+        QSKIP("a Windows folder cannot hold two names that differ only in case");
+#endif
 
     const QString docs = *m_fixture->parametros.CaminhoPdf;
     const QString path = m_fixture->write(QStringLiteral("Ato.xml"), IndexFixture::indexXml({}));

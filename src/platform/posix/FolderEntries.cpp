@@ -86,6 +86,14 @@ std::optional<std::vector<FolderEntry>> listFolder(const QString &folder, const 
     return entries;
 }
 
+std::optional<QString> storedNameOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 bool isFolderListable(const QString &folder)
 {
     if (folder.isEmpty())

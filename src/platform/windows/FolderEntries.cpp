@@ -64,6 +64,18 @@ std::optional<std::vector<FolderEntry>> listFolder(const QString &folder, const 
     return entries;
 }
 
+std::optional<QString> storedNameOf(const QString &path)
+{
+    // Without a wildcard the search finds the one entry, under its stored spelling.
+    WIN32_FIND_DATAW entry = {};
+    const HANDLE search = FindFirstFileExW(widePath(path).c_str(), FindExInfoBasic, &entry,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(search);
+    return QString::fromWCharArray(entry.cFileName);
+}
+
 bool isFolderListable(const QString &folder)
 {
     if (folder.isEmpty())

@@ -1,7 +1,6 @@
-#include "update/ExecutableSwap.h"
+#include "platform/ExecutableFile.h"
 
 #include "platform/DurableFiles.h"
-#include "workspace/ProgramFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,12 +107,12 @@ bool isExecutableOfThisPlatform(const QString &path)
         && holdsAllItDeclares(path);
 }
 
-bool swapInExecutable(const QString &downloaded, const QString &executable)
+bool swapInExecutable(const QString &downloaded, const QString &executable, const QString &previous)
 {
     namespace fs = std::filesystem;
     const fs::path program = fsPath(executable);
     const fs::path fresh = fsPath(downloaded);
-    const fs::path old = fsPath(previousProgramPath(executable));
+    const fs::path old = fsPath(previous);
     const QString folder = QFileInfo(executable).path();
     std::error_code failure;
 
