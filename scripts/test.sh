@@ -44,6 +44,5 @@ end_wine_session() {
 }
 trap end_wine_session EXIT
 # Wine cannot wait for a Linux program: the Windows tests have the bridge start the test servers.
-bridge="$root/scripts/windows/with-process-bridge.sh"
-[ -x "$bridge" ] || bridge=env
-"$bridge" ctest --test-dir "$windows_build" --output-on-failure --parallel 2
+"$root/scripts/windows/with-process-bridge.sh" \
+    ctest --test-dir "$windows_build" --output-on-failure --parallel 2
