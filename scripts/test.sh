@@ -42,10 +42,9 @@ end_wine_session() {
         WINEPREFIX="$TRAMORA_WINE_SESSION/prefix" wineserver -w 2>/dev/null || true
     fi
     rm -rf "$TRAMORA_WINE_SESSION"
+    echo "Windows build and tests under Wine: $((SECONDS - windows_started)) s"
 }
 trap end_wine_session EXIT
 # Wine cannot wait for a Linux program: the Windows tests have the bridge start the test servers.
-bridge="$root/scripts/windows/with-process-bridge.sh"
-[ -x "$bridge" ] || bridge=env
-"$bridge" ctest --test-dir "$windows_build" --output-on-failure --parallel 2
-echo "Windows build and tests under Wine: $((SECONDS - windows_started)) s"
+"$root/scripts/windows/with-process-bridge.sh" \
+    ctest --test-dir "$windows_build" --output-on-failure --parallel 2
