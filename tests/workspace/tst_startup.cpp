@@ -225,6 +225,8 @@ void TestStartup::networkShareIsRefused()
 void TestStartup::uncPathIsANetworkPath()
 {
     QVERIFY(isNetworkPath(QStringLiteral("\\\\Servidor\\eOlu")));
+    // As Qt gives the folder of a program started from a share.
+    QVERIFY(isNetworkPath(QStringLiteral("//Servidor/eOlu")));
     QTemporaryDir local;
     QVERIFY(!isNetworkPath(local.path()));
 }
