@@ -2,7 +2,9 @@
 
 #include "store/DataModule.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 
 namespace tramora {
 
@@ -27,7 +29,21 @@ WorkspaceLock::WorkspaceLock(const QString &applicationFolder)
 bool WorkspaceLock::tryLock()
 {
     QDir().mkpath(m_dataFolder);
-    return m_lock.tryLock(0);
+    if (m_lock.tryLock(0))
+        return true;
+    // A lock naming this very process on this computer was left by an earlier life of the
+    // program whose number the system has given again (after a power cut, at an automatic
+    // start): this program holds no lock yet, so it is not a live owner's. Windows writes the
+    // computer's name in capitals.
+    qint64 owner = 0;
+    QString computer;
+    QString program;
+    if (m_lock.getLockInfo(&owner, &computer, &program)
+        && owner == QCoreApplication::applicationPid()
+        && computer.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
+        && m_lock.removeStaleLockFile())
+        return m_lock.tryLock(0);
+    return false;
 }
 
 QString WorkspaceLock::refusalMessage(const QString &applicationFolder)

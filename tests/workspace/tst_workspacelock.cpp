@@ -1,6 +1,8 @@
 #include "workspace/WorkspaceLock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@ private slots:
     void secondProgramOnTheSameWorkspaceIsRefused();
     void lockOfAKilledProgramIsTakenOver();
     void otherWorkspacesAreIndependent();
+    void lockNamingThisProcessIsALeftover();
 };
 
 void WorkspaceLockTest::secondProgramOnTheSameWorkspaceIsRefused()
@@ -87,6 +90,28 @@ void WorkspaceLockTest::otherWorkspacesAreIndependent()
     QVERIFY(other.tryLock());
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished());
+}
+
+void WorkspaceLockTest::lockNamingThisProcessIsALeftover()
+{
+    // A program given the number its killed predecessor had: the lock file names this process.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Data")));
+    const QString path = folder.filePath(QStringLiteral("Data/")) + WorkspaceLock::fileName();
+    QByteArray content;
+    {
+        QLockFile earlier(path);
+        QVERIFY(earlier.tryLock(0));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+    }
+    QFile leftover(path); // what a killed program leaves: the file, no holder
+    QVERIFY(leftover.open(QIODevice::WriteOnly) && leftover.write(content) == content.size());
+    leftover.close();
+
+    WorkspaceLock here(folder.path());
+    QVERIFY(here.tryLock());
 }
 
 QTEST_GUILESS_MAIN(WorkspaceLockTest)
