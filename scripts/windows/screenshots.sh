@@ -136,28 +136,38 @@ sleep 0.3
 shot send-focus
 xdotool key space
 pressed=$(date +%s.%N)
-# A package has arrived when its ZIP has; the sending is over when none came for 5 s.
+# A package has arrived when its ZIP has; the sending is over when none came for 10 s (the
+# send queue looks every 3 s), or after 2 minutes.
 received="$TRAMORA_DEMO_DIR/recebidos"
-count=0 last=-1 steady=0 tick=0 delivered=$pressed
-for _ in $(seq 1 240); do
+count=0 last=0 tick=0 delivered=$pressed
+while :; do
     count=$(find "$received" -type f -name '*.zip' | wc -l)
-    if [ "$count" -gt 0 ] && [ "$count" = "$last" ]; then
-        steady=$((steady + 1))
-        [ "$steady" -ge 10 ] && break
-    else
-        [ "$count" = "$last" ] || delivered=$(date +%s.%N)
-        steady=0
-    fi
+    now=$(date +%s.%N)
+    [ "$count" = "$last" ] || delivered=$now
     last=$count
-    # The list while it sends, every 2 s.
+    if [ "$count" -gt 0 ] && [ "$(seconds "$delivered" "$now" | cut -d. -f1)" -ge 10 ]; then break; fi
+    [ "$(seconds "$pressed" "$now" | cut -d. -f1)" -lt 120 ] || break
+    # The list while it sends: a small package comes and goes within a few seconds.
     tick=$((tick + 1))
-    if [ $((tick % 4)) = 1 ] && [ "$tick" -le 20 ]; then shot "sending-$(printf %02d "$tick")"; fi
+    if [ "$tick" -le 30 ]; then shot "sending-$(printf %02d "$tick")"; else sleep 0.5; fi
+done
+# The box that ends a manual sending ("Fim do processo ..."): its OK button sits in its
+# lower right corner (keys do not reach it without a window manager to give it the focus).
+box=""
+for _ in $(seq 1 60); do
+    box=$(xdotool search --onlyvisible --name '^Tramora$' 2>/dev/null | head -1 || true)
+    [ -n "$box" ] && break
     sleep 0.5
 done
 shot sending-end
-# The box that ends a manual sending holds the keyboard; Return answers it.
-xdotool key Return
-sleep 1
+if [ -n "$box" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --window "$box" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
+    sleep 1
+    ! xdotool search --onlyvisible --name '^Tramora$' >/dev/null 2>&1 || say "the closing box stays open"
+else
+    say "no box at the end of the sending"
+fi
 shot sending-list
 
 # What arrived, and the figures.
@@ -169,6 +179,8 @@ cp -r "$received" "$out/recebidos"
     printf 'send pressed to last package received: %.1f s\n' \
         "$(seconds "$pressed" "$delivered")"
     echo "packages (ZIP) received by the demo central: $count"
+    echo "sets refused (Recusado): $(find "$app/Recusado" -name '*.xml' | wc -l)"
+    echo "sets left in XML: $(find "$app/XML" -name '*.xml' | wc -l)"
     (cd "$received" && find . -type f | sort)
 } | tee "$out/timings.txt"
 cp "$scratch/tramora.log" "$out/tramora-wine.log"
