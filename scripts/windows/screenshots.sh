@@ -152,7 +152,8 @@ while :; do
     if [ "$tick" -le 30 ]; then shot "sending-$(printf %02d "$tick")"; else sleep 0.5; fi
 done
 # The box that ends a manual sending ("Fim do processo ..."): its OK button sits in its
-# lower right corner (keys do not reach it without a window manager to give it the focus).
+# lower right corner (keys do not reach it without a window manager to give it the focus; the
+# first press may only activate the box, and Wine lets one as quick as "xdotool click" pass).
 box=""
 for _ in $(seq 1 60); do
     box=$(xdotool search --onlyvisible --name '^Tramora$' 2>/dev/null | head -1 || true)
@@ -162,8 +163,15 @@ done
 shot sending-end
 if [ -n "$box" ]; then
     eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --window "$box" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
-    sleep 1
+    xdotool mousemove --window "$box" $((WIDTH - 50)) $((HEIGHT - 22))
+    for _ in 1 2 3; do
+        sleep 0.3
+        xdotool mousedown 1
+        sleep 0.2
+        xdotool mouseup 1
+        sleep 1
+        xdotool search --onlyvisible --name '^Tramora$' >/dev/null 2>&1 || break
+    done
     ! xdotool search --onlyvisible --name '^Tramora$' >/dev/null 2>&1 || say "the closing box stays open"
 else
     say "no box at the end of the sending"
@@ -185,3 +193,4 @@ cp -r "$received" "$out/recebidos"
 } | tee "$out/timings.txt"
 cp "$scratch/tramora.log" "$out/tramora-wine.log"
 echo "screenshots in $out"
+[ "$count" -gt 0 ] || { say "the demo central received nothing"; exit 1; }
