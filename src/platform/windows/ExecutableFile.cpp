@@ -2,8 +2,7 @@
 
 #include "platform/DurableFiles.h"
 #include "platform/PeImage.h"
-
-#include <QDir>
+#include "platform/windows/WidePath.h"
 
 #include <windows.h>
 
@@ -15,28 +14,15 @@ namespace tramora {
 
 namespace {
 
-class NativePath
-{
-public:
-    explicit NativePath(const QString &path)
-        : m_path(QDir::toNativeSeparators(path))
-    { }
-
-    const wchar_t *get() const { return reinterpret_cast<const wchar_t *>(m_path.utf16()); }
-
-private:
-    QString m_path;
-};
-
 // Never replaces a file at the target, and returns only once the new name is on the disk.
 bool moveWithoutReplacing(const QString &from, const QString &to)
 {
-    return MoveFileExW(NativePath(from).get(), NativePath(to).get(), MOVEFILE_WRITE_THROUGH) != 0;
+    return renameWithoutReplacing(from, to) == RenameResult::Done;
 }
 
 bool removeIfPresent(const QString &path)
 {
-    return DeleteFileW(NativePath(path).get()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteFileW(widePath(path).c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace
