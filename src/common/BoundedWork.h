@@ -3,17 +3,19 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace tramora {
 
-// Work that may hang (a look at a share whose server stopped answering), run on a thread of
-// its own that the caller waits for only a moment, without letting events run. Work still
-// under way after that is left to end whenever the system lets it, and no further work starts
-// until it has. The work must own everything it touches.
+// Work that may hang (a look at a share whose server stopped answering), run on a worker
+// thread kept for the owner's life, that the caller waits for only a moment, without letting
+// events run. Work still under way after that is left to end whenever the system lets it, and
+// no further work starts until it has; should the owner go meanwhile, the thread goes when the
+// work ends. The work must own everything it touches.
 class BoundedWork final
 {
 public:
-    BoundedWork() = default;
+    BoundedWork();
     ~BoundedWork();
     BoundedWork(const BoundedWork &) = delete;
     BoundedWork &operator=(const BoundedWork &) = delete;
@@ -33,6 +35,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };
 
 } // namespace tramora

@@ -38,6 +38,7 @@ class ThreadExitTest : public QObject
 private slots:
     void threadsThatMatchedAPatternEndCleanly_data();
     void threadsThatMatchedAPatternEndCleanly();
+    void looksBackToBackAllBegin();
 };
 
 void ThreadExitTest::threadsThatMatchedAPatternEndCleanly_data()
@@ -83,6 +84,30 @@ void ThreadExitTest::threadsThatMatchedAPatternEndCleanly()
                 pthread_key_delete(key);
         },
         10s));
+}
+
+// The drop folders are looked at several times a tick, each look starting as the one before
+// ends; every one must begin, also while the computer is busy.
+void ThreadExitTest::looksBackToBackAllBegin()
+{
+    std::atomic<bool> ending{false};
+    std::vector<std::thread> busy;
+    for (int spinner = 0; spinner < 2; ++spinner)
+        busy.emplace_back([&ending] {
+            while (!ending.load()) { }
+        });
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    BoundedWork look;
+    int begun = 0;
+    for (; begun < 3000; ++begun) {
+        if (!look.run([looks] { ++*looks; }, 10s))
+            break;
+    }
+    ending = true;
+    for (std::thread &spinner : busy)
+        spinner.join();
+    QCOMPARE(begun, 3000);
+    QCOMPARE(looks->load(), 3000);
 }
 
 QTEST_GUILESS_MAIN(ThreadExitTest)
