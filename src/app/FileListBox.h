@@ -2,9 +2,13 @@
 
 #include "common/BoundedWork.h"
 
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QListWidget>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
 
 namespace tramora {
 
@@ -18,8 +22,9 @@ public:
     FileListBox(QStringList masks, QAbstractItemView::SelectionMode selection,
                 QWidget *parent = nullptr);
 
-    // Points the list at folder and reads it; false when the folder cannot be opened, and
-    // the list is then empty.
+    // Points the list at folder and reads it; false when the folder answered that it cannot be
+    // opened, and the list is then empty. A folder slow to answer is no missing folder: the
+    // list fills when it answers.
     bool setDirectory(const QString &folder);
     bool refresh();
     const QString &directory() const { return m_directory; }
@@ -37,10 +42,18 @@ signals:
     void fileChosen(const QString &path);
 
 private:
+    struct Listing;
+    void show(const Listing &listing);
+    void lateAnswer();
+
     QString m_directory;
     QStringList m_masks;
     QFileIconProvider m_icons;
     BoundedWork m_look;
+    std::shared_ptr<Listing> m_listing; // what the last look found, or finds
+    QTimer m_lateLook; // waits for a look that did not answer at once
+    QElapsedTimer m_lookStarted;
+    bool m_refreshWanted = false; // asked for while a look was still under way
 };
 
 } // namespace tramora

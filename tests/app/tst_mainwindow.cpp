@@ -5,6 +5,7 @@
 #include "FileListBox.h"
 #include "FileNameAlignment.h"
 #include "FilesTab.h"
+#include "HangingShare.h"
 #include "HoverLink.h"
 #include "MainWindow.h"
 #include "OfficeTab.h"
@@ -160,6 +161,7 @@ private slots:
 
     void tabChangeReadsTheFoldersOrComplains_data();
     void tabChangeReadsTheFoldersOrComplains();
+    void slowFolderIsNoMissingFolder();
     void listsShowTheirMasksOnly();
     void refreshButtonRereadsTheLists();
     void listsFollowEachOther_data();
@@ -438,6 +440,32 @@ void TestMainWindow::tabChangeReadsTheFoldersOrComplains()
     QCOMPARE(fixture.messages.texts(), messages);
     for (const auto &shown : fixture.messages.shown())
         QCOMPARE(shown.kind, test::RecordingMessageBoxes::Shown::Error);
+}
+
+// A busy computer or a share slow to answer gives no "folder not found" box: the list fills
+// when the folder answers.
+void TestMainWindow::slowFolderIsNoMissingFolder()
+{
+    test::HangingShare share;
+    if (!share.isValid())
+        QSKIP(test::HangingShare::whyInvalid());
+    touch(share.backing() + QStringLiteral("/slow.xml"));
+    Fixture fixture([&](Parametros &record) { record.CaminhoXml = share.mountPoint(); });
+    share.hang();
+    fixture.messages.clear();
+    fixture.window->pgcControle()->setCurrentIndex(MainWindow::Files);
+    QVERIFY2(fixture.messages.texts().isEmpty(),
+             qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));
+    const FileListBox *list = fixture.window->filesTab()->FileListBox_XML();
+    QVERIFY(list->fileNames().isEmpty());
+
+    // Asked again while the first look still waits: one look, then the fresh one.
+    touch(share.backing() + QStringLiteral("/later.xml"));
+    fixture.window->refreshFileLists();
+    share.answer();
+    QTRY_COMPARE(list->fileNames(),
+                 (QStringList{QStringLiteral("later.xml"), QStringLiteral("slow.xml")}));
+    QVERIFY(fixture.messages.texts().isEmpty());
 }
 
 void TestMainWindow::listsShowTheirMasksOnly()
