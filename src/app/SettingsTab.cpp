@@ -264,8 +264,9 @@ void SettingsTab::reload()
 
 void SettingsTab::showRecord(const Parametros &record)
 {
-    m_xmlFolder->setText(record.CaminhoXml.value_or(QString()));
-    m_pdfFolder->setText(record.CaminhoPdf.value_or(QString()));
+    // A store written by another tool may spell its folders with forward slashes.
+    m_xmlFolder->setText(QDir::toNativeSeparators(record.CaminhoXml.value_or(QString())));
+    m_pdfFolder->setText(QDir::toNativeSeparators(record.CaminhoPdf.value_or(QString())));
     {
         const QSignalBlocker blocker(m_homolog);
         m_homolog->setChecked(record.Homolog == QStringLiteral("S"));

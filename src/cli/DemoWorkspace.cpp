@@ -117,8 +117,9 @@ int main(int argc, char *argv[])
         return 1;
 
     Parametros parametros = store.parametros();
-    const QString xml = folder + QStringLiteral("/XML");
-    const QString pdf = folder + QStringLiteral("/PDF");
+    // Stored as the folder dialog of the settings stores them, in the system's spelling.
+    const QString xml = QDir::toNativeSeparators(folder + QStringLiteral("/XML"));
+    const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/PDF"));
     if (!parametros.Cns || parametros.Cns->trimmed().isEmpty())
         parametros.Cns = QStringLiteral("123456");
     if (!QFileInfo(parametros.CaminhoXml.value_or(QString())).isDir())
