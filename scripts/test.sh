@@ -46,8 +46,5 @@ end_wine_session() {
 }
 trap end_wine_session EXIT
 # Wine cannot wait for a Linux program: the Windows tests have the bridge start the test servers.
-# A batch test that failed under Wine is run once more: a drop-folder look can overrun its
-# guard there while another test loads the machine (seen once in three runs of tst_arrivals),
-# a stall still being tracked down; a failure that comes back fails the run.
 "$root/scripts/windows/with-process-bridge.sh" \
-    ctest --test-dir "$windows_build" --output-on-failure --parallel 2 --repeat until-pass:2
+    ctest --test-dir "$windows_build" --output-on-failure --parallel 2
