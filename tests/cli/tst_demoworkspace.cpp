@@ -59,7 +59,7 @@ void DemoWorkspaceTest::dropsSetsThatTheCheckerJudgesAsPlanned()
     StartupSequence startup({folder.path(), NomeComputador()}, messages, clock);
     const Parametros &parametros = startup.createDataModule().parametros();
     QCOMPARE(parametros.Cns, std::optional<QString>(QStringLiteral("123456")));
-    QCOMPARE(parametros.CaminhoXml, std::optional<QString>(xml));
+    QCOMPARE(parametros.CaminhoXml, std::optional<QString>(QDir::toNativeSeparators(xml)));
 }
 
 QTEST_GUILESS_MAIN(DemoWorkspaceTest)
