@@ -151,6 +151,13 @@ std::optional<QString> storedCns(const QString &workspace)
 }
 
 // Reads the driver's output until the line comes; false when it does not within a minute.
+// The driver's lines, as printed: a Windows console program ends them with CR LF.
+void readLines(QProcess &driver, QByteArray &output)
+{
+    output += driver.readAllStandardOutput();
+    output.replace("\r\n", "\n");
+}
+
 bool waitForLine(QProcess &driver, QByteArray &output, const QByteArray &line)
 {
     if (!driver.waitForStarted(10000))
@@ -161,17 +168,17 @@ bool waitForLine(QProcess &driver, QByteArray &output, const QByteArray &line)
         if (waited.elapsed() > 60000 || driver.state() != QProcess::Running)
             return false;
         driver.waitForReadyRead(100);
-        output += driver.readAllStandardOutput();
+        readLines(driver, output);
     }
     return true;
 }
 
-// SIGTERM, and the driver's end within 5 s.
+// Asked to end as at a logout, and the driver's end within 5 s.
 bool terminatedInTime(QProcess &driver, QByteArray &output)
 {
     test::askToEnd(driver);
     const bool ended = driver.waitForFinished(5000);
-    output += driver.readAllStandardOutput();
+    readLines(driver, output);
     return ended && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
 }
 
@@ -198,7 +205,6 @@ class TerminationTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void endsWithinFiveSecondsWhateverWaitsOnScreen_data();
     void endsWithinFiveSecondsWhateverWaitsOnScreen();
     void secondProgramEndsOnItsRefusalBox();
@@ -206,12 +212,6 @@ private slots:
     void dialogClosedByTheEndingIsNoAnswer();
     void passFinishesItsSetAndEnds();
 };
-
-void TerminationTest::init()
-{
-    if (!test::canAskToEnd())
-        QSKIP(test::cannotAskToEnd);
-}
 
 void TerminationTest::endsWithinFiveSecondsWhateverWaitsOnScreen_data()
 {

@@ -4,7 +4,11 @@
 #include <QDirIterator>
 #include <QProcess>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
+#else
 #include <csignal>
 #endif
 
@@ -64,20 +68,28 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments)
     return run;
 }
 
-bool canAskToEnd()
-{
-#ifdef Q_OS_WIN
-    return false;
-#else
-    return true;
-#endif
-}
-
 bool askToEnd(QProcess &program)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(program)
-    return false;
+    // As the system at a logoff: the question, then the end of the session, to the program's
+    // threads; only the one with a message queue takes them.
+    const DWORD process = DWORD(program.processId());
+    const HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (threads == INVALID_HANDLE_VALUE)
+        return false;
+    bool posted = false;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(threads, &entry); more; more = Thread32Next(threads, &entry)) {
+        if (entry.th32OwnerProcessID != process)
+            continue;
+        if (PostThreadMessageW(entry.th32ThreadID, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)) {
+            PostThreadMessageW(entry.th32ThreadID, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            posted = true;
+        }
+    }
+    CloseHandle(threads);
+    return posted;
 #else
     return ::kill(static_cast<pid_t>(program.processId()), SIGTERM) == 0;
 #endif

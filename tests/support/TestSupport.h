@@ -92,12 +92,9 @@ struct ProgramRun
 };
 ProgramRun runProgram(const QString &program, const QStringList &arguments);
 
-// Asks a running program to end as a logout or a service manager does: SIGTERM. Windows has
-// no SIGTERM: there it sends nothing and answers false, and canAskToEnd() tells beforehand.
+// Asks a running program to end as a logout or a service manager does: SIGTERM, or on Windows
+// the end-of-session messages.
 bool askToEnd(QProcess &program);
-bool canAskToEnd();
-inline constexpr const char *cannotAskToEnd
-    = "Windows has no SIGTERM: how a Windows program is asked to end is not tested here";
 
 // The start-up of a program the tests run and kill on folder, as the office 123456 whose drop
 // folders XML and PDF are inside it; edit may change the record before it is posted.

@@ -123,7 +123,7 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
             QCOMPARE(driver.exitCode(), 0);
             QVERIFY(driver.readAll().contains("done"));
             finished = true;
-        } else if (attempt % 8 == 7 && test::canAskToEnd()) {
+        } else if (attempt % 8 == 7) {
             // A logout: the current move is finished and the program ends by itself.
             QVERIFY(test::askToEnd(driver));
             QVERIFY(driver.waitForFinished(60000));

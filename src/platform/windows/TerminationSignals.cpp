@@ -56,7 +56,9 @@ public:
         if (msg->message == WM_QUERYENDSESSION) {
             // Agree to end, and start ending now: the session may not wait long.
             requestOnce();
-            *result = TRUE;
+            // A message posted to the thread, not sent to a window, comes with no answer.
+            if (result)
+                *result = TRUE;
             return true;
         }
         if (msg->message == WM_ENDSESSION && msg->wParam) {
@@ -66,7 +68,8 @@ public:
             QEventLoop ending;
             QTimer::singleShot(int(endingWaitMs), &ending, &QEventLoop::quit);
             ending.exec();
-            *result = 0;
+            if (result)
+                *result = 0;
             return true;
         }
         return false;
