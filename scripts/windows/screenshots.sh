@@ -68,6 +68,17 @@ shot() {
     mv "$picture" "$out/$1.png"
 }
 say() { echo "screenshots: $*" >&2; }
+# Prints the first visible window whose title matches PATTERN, waiting up to TRIES times
+# INTERVAL seconds; prints nothing when none came.
+wait_for_window() {
+    local pattern=$1 tries=$2 interval=$3 id=""
+    for _ in $(seq 1 "$tries"); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep "$interval"
+    done
+    echo "$id"
+}
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
 
 mkdir -p "$out" "$scratch/app"
@@ -106,12 +117,7 @@ printf '%s' "$version" >"$TRAMORA_DEMO_DIR/atualizacao/eOluEnvioVersao.txt"
 launched=$(date +%s.%N)
 (cd "$app" && WINEQT_QPA_PLATFORM=windows exec "$loader" "$app/tramora.exe" \
     </dev/null >"$scratch/tramora.log" 2>&1) &
-window=""
-for _ in $(seq 1 1200); do
-    window=$(xdotool search --onlyvisible --name "^Tramora - " 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window "^Tramora - " 1200 0.1)
 shown=$(date +%s.%N)
 [ -n "$window" ] || { say "no window within 120 s"; shot no-window; cat "$scratch/tramora.log" >&2; exit 1; }
 sleep 3
@@ -154,12 +160,7 @@ done
 # The box that ends a manual sending ("Fim do processo ..."): its OK button sits in its
 # lower right corner (keys do not reach it without a window manager to give it the focus; the
 # first press may only activate the box, and Wine lets one as quick as "xdotool click" pass).
-box=""
-for _ in $(seq 1 60); do
-    box=$(xdotool search --onlyvisible --name '^Tramora$' 2>/dev/null | head -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.5
-done
+box=$(wait_for_window '^Tramora$' 60 0.5)
 shot sending-end
 if [ -n "$box" ]; then
     eval "$(xdotool getwindowgeometry --shell "$box")"
