@@ -109,6 +109,8 @@ private slots:
     void cancelledReportWritesNothing();
     void failedWriteKeepsTheEarlierReport();
     void writerReportsAFailingDevice();
+    void reportBytesStayTheSame_data();
+    void reportBytesStayTheSame();
 
     void clearingRemovesThePeriodAndUndatedRecords_data();
     void clearingRemovesThePeriodAndUndatedRecords();
@@ -379,6 +381,59 @@ void TestInconsistencyLog::writerReportsAFailingDevice()
         report.add(record);
     QVERIFY(!report.finish());
     QVERIFY(!report.errorText().isEmpty());
+}
+
+void TestInconsistencyLog::reportBytesStayTheSame_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("expected");
+
+    // Offices compare and archive these reports; the files under fixtures/ hold the bytes
+    // every earlier version wrote for this history.
+    QTest::newRow("a period") << QStringLiteral("01/12/2021") << QStringLiteral("13/12/2021")
+                              << QStringLiteral("Recusado-periodo.xml");
+    QTest::newRow("before any search")
+        << QString() << QString() << QStringLiteral("Recusado-todos.xml");
+}
+
+void TestInconsistencyLog::reportBytesStayTheSame()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, expected);
+
+    const QString header = QStringLiteral("OLU -------------------------------------- OLU "
+                                          "--------------------------------------\r\n   -->  ");
+    f->insert(QStringLiteral("depois.xml"), QStringLiteral("14/12/2021 00:00:00"));
+    f->insert(QStringLiteral("123456_ação.xml"), QStringLiteral("13/12/2021 23:59:59"),
+              header
+                  + QStringLiteral("Certidão de óbito: taxa € 10 <a&b> \"x\" 'y' 😀\r\n\r\n"
+                                   "   --> linha\tcom\x01"
+                                   "controle"));
+    f->insert(QStringLiteral("sem_data.xml"), QString(), QStringLiteral("PDF"));
+    // Made later but dated earlier: the report keeps the order the records were made in.
+    f->insert(QStringLiteral("cedo.xml"), QStringLiteral("01/12/2021 00:00:00"),
+              QStringLiteral("PDF -------------------------------------- PDF "
+                             "--------------------------------------\r\n   -->  m3\r\n")
+                  + header + QStringLiteral("m1\r\n\r\n   --> m2"));
+    f->insert(QStringLiteral("antes.xml"), QStringLiteral("30/11/2021 23:59:59"));
+    f->insert(QStringLiteral("]]>&amp;.xml"), QStringLiteral("05/12/2021 12:00:00"),
+              QStringLiteral("só CR\rsó LF\nbrancos no fim   "));
+    f->insert(QStringLiteral("vazio.xml"), QStringLiteral("02/12/2021 10:00:00"), QString());
+    if (!inicio.isEmpty())
+        QVERIFY(log().AcBuscaPeriodoExecute(inicio, fim));
+
+    QTemporaryDir chosen;
+    const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
+    f->saveFile.answer = target;
+    QCOMPARE(log().actGerarXmlLogExecute(), target);
+
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QFile fixture(QStringLiteral(TRAMORA_HISTORY_FIXTURES "/") + expected);
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    QCOMPARE(written.readAll(), fixture.readAll());
 }
 
 void TestInconsistencyLog::clearingRemovesThePeriodAndUndatedRecords_data()
