@@ -34,7 +34,8 @@ HistoryTab::HistoryTab(History &history, const Clock &clock, MessageBoxes &messa
                        SaveFileDialog &saveFile, const QString &applicationFolder, QWidget *parent)
     : QWidget(parent)
     , m_messages(messages)
-    , m_log(history, clock, messages, saveFile, applicationFolder)
+    , m_progress(this)
+    , m_log(history, clock, messages, saveFile, applicationFolder, &m_progress)
     , m_model(history)
 {
     auto *panel = new QGroupBox(QStringLiteral("08 - Passo Log(s) de Inconsistência(s)"), this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WidgetProgressDisplay.h"
 #include "history/HistoryListModel.h"
 #include "history/InconsistencyLog.h"
 
@@ -51,6 +52,7 @@ private:
     void showSelectedErro();
 
     MessageBoxes &m_messages;
+    WidgetProgressDisplay m_progress;
     InconsistencyLog m_log;
     HistoryListModel m_model;
     QLineEdit *m_periodoDe = nullptr;

@@ -267,11 +267,55 @@ std::optional<QString> History::erroOf(qint64 Id) const
 void History::forEachIn(const std::optional<HistoryPeriod> &period,
                         const std::function<void(const HistoryRecord &)> &visit) const
 {
+    scanIn(m_connection, period, extentIn(m_connection, period),
+           [&visit](const HistoryRecord &record) {
+               visit(record);
+               return true;
+           });
+}
+
+bool History::hasAnyIn(const std::optional<HistoryPeriod> &period) const
+{
     SqlStatement query(m_connection,
-                       QStringLiteral("SELECT Id, DataEnvio, NomeArquivo, StatusEnvio, Erro "
-                                      "FROM Arquivos WHERE 1 = 1")
-                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
+                       QStringLiteral("SELECT 1 FROM Arquivos WHERE 1 = 1")
+                           + periodCondition(period) + QStringLiteral(" LIMIT 1"));
     bindPeriodOf(query, 1, period);
+    return query.step();
+}
+
+HistoryExtent History::extentIn(SqlConnection &connection,
+                                const std::optional<HistoryPeriod> &period)
+{
+    SqlStatement query(connection,
+                       QStringLiteral("SELECT count(*), min(Id), max(Id) FROM Arquivos WHERE 1 = 1")
+                           + periodCondition(period));
+    bindPeriodOf(query, 1, period);
+    HistoryExtent extent;
+    if (query.step()) {
+        extent.count = query.integer(0);
+        extent.firstId = query.integer(1);
+        extent.lastId = query.integer(2);
+    }
+    return extent;
+}
+
+void History::scanIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                     const HistoryExtent &extent,
+                     const std::function<bool(const HistoryRecord &)> &visit)
+{
+    if (extent.count == 0)
+        return;
+    // The unary plus keeps the date index out of this query: read through it, the rows would
+    // come in date order and the library would sort the whole period in memory to put them
+    // back in row order. The row number range bounds the read instead.
+    SqlStatement query(
+        connection,
+        QStringLiteral("SELECT Id, DataEnvio, NomeArquivo, StatusEnvio, Erro "
+                       "FROM Arquivos WHERE Id BETWEEN ? AND ?")
+            + (period ? QStringLiteral(" AND +DataEnvio BETWEEN ? AND ?") : QString())
+            + QStringLiteral(" ORDER BY Id"));
+    query.bind(1, extent.firstId).bind(2, extent.lastId);
+    bindPeriodOf(query, 3, period);
     HistoryRecord record;
     while (query.step()) {
         record.Id = query.integer(0);
@@ -281,7 +325,8 @@ void History::forEachIn(const std::optional<HistoryPeriod> &period,
         record.NomeArquivo = query.text(2);
         record.StatusEnvio = query.optionalText(3);
         record.Erro = query.optionalText(4);
-        visit(record);
+        if (!visit(record))
+            return;
     }
 }
 

@@ -33,6 +33,15 @@ struct HistoryRecord
     std::optional<QString> Erro;
 };
 
+// What a period of the history holds: how many records, and the first and last row number
+// among them (both 0 when there is none).
+struct HistoryExtent
+{
+    qint64 count = 0;
+    qint64 firstId = 0;
+    qint64 lastId = 0;
+};
+
 // The history of refused and criticised files, one record per file name, with the period
 // filter of the history tab. While a filter is set, only records dated inside it are visible,
 // to the lookups of InserirLog too.
@@ -79,6 +88,25 @@ public:
     // in order, one at a time, so that a report of a large history never holds it whole.
     void forEachIn(const std::optional<HistoryPeriod> &period,
                    const std::function<void(const HistoryRecord &)> &visit) const;
+
+    // Whether any record is dated inside the period (any record at all when there is none);
+    // a lookup in the date index, whatever the size of the history.
+    bool hasAnyIn(const std::optional<HistoryPeriod> &period) const;
+
+    // The connection this history reads and writes; work on another thread opens its own to
+    // the same file (SqlConnection::openSameStoreAs).
+    SqlConnection &connection() const { return m_connection; }
+
+    // Counts the records of the period, from the date index alone.
+    static HistoryExtent extentIn(SqlConnection &connection,
+                                  const std::optional<HistoryPeriod> &period);
+
+    // forEachIn on any connection to the store, until visit answers false. The records come
+    // in the table's own order, between the extent's first and last row numbers, so nothing
+    // is sorted and the memory used does not grow with the period.
+    static void scanIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                       const HistoryExtent &extent,
+                       const std::function<bool(const HistoryRecord &)> &visit);
 
     // Deletes every record dated inside the period (both days whole) and every record without
     // a date. Returns how many were deleted.

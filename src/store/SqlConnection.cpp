@@ -58,12 +58,23 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
         close();
         throw;
     }
+    m_path = path;
+    m_key = key;
+}
+
+void SqlConnection::openSameStoreAs(const SqlConnection &other)
+{
+    if (!other.isOpen())
+        throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    open(other.m_path, other.m_key);
 }
 
 void SqlConnection::close()
 {
     forgetPrepared();
     m_sharedOwner = nullptr;
+    m_path.clear();
+    m_key.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -111,6 +112,8 @@ private slots:
     void writerReportsAFailingDevice();
     void reportBytesStayTheSame_data();
     void reportBytesStayTheSame();
+    void reportIsWrittenOffTheCallingThread();
+    void cancelledReportKeepsTheEarlierOne();
 
     void clearingRemovesThePeriodAndUndatedRecords_data();
     void clearingRemovesThePeriodAndUndatedRecords();
@@ -434,6 +437,67 @@ void TestInconsistencyLog::reportBytesStayTheSame()
     QFile fixture(QStringLiteral(TRAMORA_HISTORY_FIXTURES "/") + expected);
     QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
     QCOMPARE(written.readAll(), fixture.readAll());
+}
+
+void TestInconsistencyLog::reportIsWrittenOffTheCallingThread()
+{
+    // Five weeks of a busy office, one record a minute; the report takes the last four.
+    constexpr int records = 50000;
+    f->insertMany(records, QDateTime(QDate(2021, 11, 8), QTime(0, 0)));
+    QVERIFY(
+        log().AcBuscaPeriodoExecute(QStringLiteral("15/11/2021"), QStringLiteral("13/12/2021")));
+    const qint64 expected = qint64(f->history().idsIn(log().searchedPeriod()).size());
+    QCOMPARE(expected, qint64(records - 7 * 24 * 60));
+    test::RecordingProgress progress;
+    InconsistencyLog followed(f->history(), f->clock, f->messages, f->saveFile,
+                              f->applicationFolder(), &progress);
+    QVERIFY(
+        followed.AcBuscaPeriodoExecute(QStringLiteral("15/11/2021"), QStringLiteral("13/12/2021")));
+    const QString target = QDir(f->applicationFolder()).filePath(QStringLiteral("Recusado.xml"));
+    f->saveFile.answer = target;
+
+    QElapsedTimer took;
+    took.start();
+    const test::LongestStall stall;
+    QCOMPARE(followed.actGerarXmlLogExecute(), target);
+    QVERIFY2(stall.milliseconds() < 250, qPrintable(QString::number(stall.milliseconds())));
+    QVERIFY2(took.elapsed() > 500, "the history is too small to tell a stall from the work");
+
+    QCOMPARE(progress.labels, QStringList{QStringLiteral("Gerar xml do log")});
+    QCOMPARE(progress.lastTotal, expected);
+    QCOMPARE(progress.lastDone, expected);
+    QVERIFY(!progress.open);
+    const auto report = readReport(target);
+    QVERIFY(report);
+    QCOMPARE(report->childTexts.size(), expected);
+    QCOMPARE(report->childTexts.front().value(0), QStringLiteral("15/11/2021 00:00:00"));
+    QCOMPARE(report->childTexts.back().value(0), QStringLiteral("12/12/2021 17:19:00"));
+    // Only the renamed report is left in the folder.
+    QCOMPARE(QDir(f->applicationFolder()).entryList({QStringLiteral("Recusado*")}, QDir::Files),
+             QStringList{QStringLiteral("Recusado.xml")});
+}
+
+void TestInconsistencyLog::cancelledReportKeepsTheEarlierOne()
+{
+    f->insertMany(50000, QDateTime(QDate(2021, 11, 8), QTime(0, 0)));
+    test::RecordingProgress progress;
+    progress.cancelAt = 1;
+    InconsistencyLog followed(f->history(), f->clock, f->messages, f->saveFile,
+                              f->applicationFolder(), &progress);
+    QTemporaryDir chosen;
+    const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("old");
+    earlier.close();
+    f->saveFile.answer = target;
+
+    QVERIFY(!followed.actGerarXmlLogExecute());
+    QVERIFY(progress.lastDone < 50000);
+    QVERIFY(f->messages.shown().empty());
+    QCOMPARE(test::treeOf(chosen.path()), QStringList{QStringLiteral("Recusado.xml")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("old"));
 }
 
 void TestInconsistencyLog::clearingRemovesThePeriodAndUndatedRecords_data()
