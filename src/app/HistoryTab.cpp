@@ -36,7 +36,7 @@ HistoryTab::HistoryTab(History &history, const Clock &clock, MessageBoxes &messa
     , m_messages(messages)
     , m_progress(this)
     , m_log(history, clock, messages, saveFile, applicationFolder, &m_progress)
-    , m_model(history)
+    , m_model(history, &m_progress)
 {
     auto *panel = new QGroupBox(QStringLiteral("08 - Passo Log(s) de Inconsistência(s)"), this);
     auto *note = new QPlainTextEdit(panel);

@@ -1,6 +1,9 @@
 #include "WidgetProgressDisplay.h"
 
+#include <QProgressBar>
 #include <QProgressDialog>
+
+#include <climits>
 
 namespace tramora {
 
@@ -8,8 +11,11 @@ namespace {
 
 // Work that ends sooner shows no dialog at all.
 constexpr int showAfterMs = 400;
-// The dialog counts in int; a bar needs no finer steps than these.
-constexpr qint64 barSteps = 1000;
+// The bar counts in int; a history past that is shown in proportion.
+int barValue(qint64 value, qint64 total)
+{
+    return total <= INT_MAX ? int(value) : int(value * INT_MAX / total);
+}
 
 } // namespace
 
@@ -25,7 +31,11 @@ WidgetProgressDisplay::~WidgetProgressDisplay()
 void WidgetProgressDisplay::begin(const QString &label, qint64 total)
 {
     delete m_dialog;
-    m_dialog = new QProgressDialog(label, QStringLiteral("Cancelar"), 0, int(barSteps), m_parent);
+    m_dialog = new QProgressDialog(label, QStringLiteral("Cancelar"), 0, 0, m_parent);
+    // How many records of how many, not a percentage: the count is what the office asked for.
+    auto *bar = new QProgressBar(m_dialog);
+    bar->setFormat(QStringLiteral("%v / %m"));
+    m_dialog->setBar(bar);
     m_dialog->setWindowTitle(QStringLiteral("Tramora"));
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(showAfterMs);
@@ -44,8 +54,8 @@ void WidgetProgressDisplay::advance(qint64 done, qint64 total)
         m_dialog->setValue(0);
         return;
     }
-    m_dialog->setRange(0, int(barSteps));
-    m_dialog->setValue(int(std::min(done, total) * barSteps / total));
+    m_dialog->setRange(0, barValue(total, total));
+    m_dialog->setValue(barValue(std::min(done, total), total));
 }
 
 bool WidgetProgressDisplay::cancelRequested() const

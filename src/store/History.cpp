@@ -215,14 +215,28 @@ bool History::InserirLog(const QString &Modulo, const QString &Erro, const QStri
 
 std::vector<qint64> History::idsIn(const std::optional<HistoryPeriod> &period) const
 {
-    SqlStatement query(m_connection,
-                       QStringLiteral("SELECT Id FROM Arquivos WHERE 1 = 1")
-                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
-    bindPeriodOf(query, 1, period);
     std::vector<qint64> ids;
-    while (query.step())
-        ids.push_back(query.integer(0));
+    scanIdsIn(m_connection, period, extentIn(m_connection, period), [&ids](qint64 Id) {
+        ids.push_back(Id);
+        return true;
+    });
     return ids;
+}
+
+void History::scanIdsIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                        const HistoryExtent &extent, const std::function<bool(qint64)> &visit)
+{
+    if (extent.count == 0)
+        return;
+    SqlStatement query(connection,
+                       QStringLiteral("SELECT Id FROM Arquivos WHERE Id BETWEEN ? AND ?")
+                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
+    query.bind(1, extent.firstId).bind(2, extent.lastId);
+    bindPeriodOf(query, 3, period);
+    while (query.step()) {
+        if (!visit(query.integer(0)))
+            return;
+    }
 }
 
 std::vector<HistoryRecord> History::summariesOf(std::span<const qint64> ids) const

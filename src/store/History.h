@@ -77,6 +77,12 @@ public:
     // filter does not change.
     std::vector<qint64> idsIn(const std::optional<HistoryPeriod> &period) const;
 
+    // idsIn on any connection to the store, handed to visit one at a time until it answers
+    // false: the row numbers come from the (Id, DataEnvio) index in its order, so a period of
+    // any size is neither sorted nor read whole.
+    static void scanIdsIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                          const HistoryExtent &extent, const std::function<bool(qint64)> &visit);
+
     // The records with these row numbers, without their message text, in row order; rows
     // deleted in the meantime are left out.
     std::vector<HistoryRecord> summariesOf(std::span<const qint64> ids) const;

@@ -19,7 +19,8 @@ constexpr int progressIntervalMs = 50;
 } // namespace
 
 void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, const QString &label,
-                        const std::function<void(SqlConnection &, StoreWorkProgress &)> &work)
+                        const std::function<void(SqlConnection &, StoreWorkProgress &)> &work,
+                        const std::function<void()> &onTick)
 {
     StoreWorkProgress state;
     std::exception_ptr failure;
@@ -29,6 +30,8 @@ void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, c
     if (progress)
         progress->begin(label, 0);
     const auto follow = [&] {
+        if (onTick)
+            onTick();
         if (!progress)
             return;
         progress->advance(state.done.load(), state.total.load());
@@ -50,6 +53,8 @@ void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, c
         finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // A button pressed before the work began counts at once.
+    follow();
     poll.start();
     // The quit posted by a worker that ended before the loop began is delivered by exec().
     while (!finished.load())
