@@ -21,6 +21,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHistory, "tramora.history")
 
+// Small enough that a validation run's write waits for one batch only a moment.
+constexpr int clearBatchSize = 2000;
+
 QString invalidField(const QString &label, const QString &text)
 {
     return QStringLiteral("Período inválido: o campo \"%1\" contém \"%2\", que não é uma data "
@@ -202,12 +205,23 @@ std::optional<qint64> InconsistencyLog::actLimparLogExecute(const QString &inici
     if (!m_messages.confirmation(clearQuestion()))
         return std::nullopt;
     preparePeriodIndex();
+    qint64 deleted = 0;
     try {
-        return m_history.clearPeriod(*period);
+        // Whatever the validation run keeps open on the window's connection is committed
+        // first: the clearing writes through a connection of its own.
+        m_history.connection().beforeWrite();
+        runOnOwnConnection(m_history.connection(), m_progress, QStringLiteral("Limpar histórico"),
+                           [&](SqlConnection &store, StoreWorkProgress &progress) {
+                               History::clearPeriodInBatches(store, *period, clearBatchSize,
+                                                             progress);
+                               deleted = progress.done;
+                           });
     } catch (const DataLayerError &error) {
+        // Batches already cleared stay cleared; the list shows what is left.
         m_messages.error(error.text());
         return std::nullopt;
     }
+    return deleted;
 }
 
 } // namespace tramora

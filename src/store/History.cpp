@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "store/SqlConnection.h"
+#include "store/StoreWork.h"
 
 #include <QFileInfo>
 
@@ -346,15 +347,74 @@ void History::scanIn(SqlConnection &connection, const std::optional<HistoryPerio
 
 qint64 History::clearPeriod(const HistoryPeriod &period)
 {
+    StoreWorkProgress progress;
+    clearPeriodInBatches(m_connection, period, 5000, progress);
+    return progress.done;
+}
+
+void History::clearPeriodInBatches(SqlConnection &connection, const HistoryPeriod &period,
+                                   int batchSize, StoreWorkProgress &progress)
+{
+    const auto bindClearing = [&period](SqlStatement &statement) {
+        statement.bind(1, storedDateTime(QDateTime(period.inicio, QTime(0, 0, 0))));
+        statement.bind(2, storedDateTime(QDateTime(period.fim, QTime(23, 59, 59))));
+    };
     // The last day counts whole, as it does for the period filter: clearing the period the
     // list shows leaves none of the records it showed.
-    SqlStatement remove(m_connection,
-                        QStringLiteral("DELETE FROM Arquivos WHERE DataEnvio BETWEEN ? AND ? "
-                                       "OR DataEnvio IS NULL"));
-    remove.bind(1, storedDateTime(QDateTime(period.inicio, QTime(0, 0, 0))));
-    remove.bind(2, storedDateTime(QDateTime(period.fim, QTime(23, 59, 59))));
-    remove.step();
-    return sqlite3_changes(m_connection.handle());
+    const QString clearing
+        = QStringLiteral("FROM Arquivos WHERE DataEnvio BETWEEN ? AND ? OR DataEnvio IS NULL");
+    {
+        SqlStatement count(connection, QStringLiteral("SELECT count(*) ") + clearing);
+        bindClearing(count);
+        progress.total = count.step() ? count.integer(0) : 0;
+    }
+    const bool incremental = [&connection] {
+        SqlStatement mode(connection, QStringLiteral("PRAGMA auto_vacuum"));
+        return mode.step() && mode.integer(0) == 2;
+    }();
+    while (!progress.cancelled.load()) {
+        connection.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        qint64 deleted = 0;
+        try {
+            SqlStatement remove(connection,
+                                QStringLiteral("DELETE FROM Arquivos WHERE Id IN "
+                                               "(SELECT Id ")
+                                    + clearing + QStringLiteral(" LIMIT ?)"));
+            bindClearing(remove);
+            remove.bind(3, qint64(batchSize));
+            remove.step();
+            deleted = sqlite3_changes(connection.handle());
+            // Each batch gives its pages back, so the file shrinks as the clearing goes.
+            if (incremental && deleted > 0)
+                connection.executeBatch(QStringLiteral("PRAGMA incremental_vacuum;"));
+            connection.executeBatch(QStringLiteral("COMMIT;"));
+        } catch (...) {
+            connection.rollbackOpenTransaction();
+            throw;
+        }
+        progress.done += deleted;
+        if (deleted < batchSize)
+            break;
+    }
+    if (progress.done > 0)
+        releaseFreePages(connection);
+}
+
+void History::releaseFreePages(SqlConnection &connection)
+{
+    const auto pragma = [&connection](const QString &name) {
+        SqlStatement query(connection, QStringLiteral("PRAGMA ") + name);
+        return query.step() ? query.integer(0) : 0;
+    };
+    if (pragma(QStringLiteral("auto_vacuum")) == 2) {
+        if (pragma(QStringLiteral("freelist_count")) > 0)
+            connection.executeBatch(QStringLiteral("PRAGMA incremental_vacuum;"));
+    } else {
+        // A store made before stores freed their pages: one rebuild makes it one that does.
+        connection.executeBatch(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"));
+    }
+    // The log held the pages the clearing wrote; folded back, it is cut to its limit.
+    connection.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
 }
 
 void History::ensurePeriodIndex()

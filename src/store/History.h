@@ -16,6 +16,7 @@ namespace tramora {
 class Clock;
 class SqlConnection;
 class SqlStatement;
+struct StoreWorkProgress;
 
 // A period of the history, both days included, compared with the record's date and time.
 struct HistoryPeriod
@@ -117,6 +118,17 @@ public:
     // Deletes every record dated inside the period (both days whole) and every record without
     // a date. Returns how many were deleted.
     qint64 clearPeriod(const HistoryPeriod &period);
+
+    // The clearing on any connection to the store, in batches of batchSize records, each its
+    // own transaction, so that the validation run's writes never wait long for it; between
+    // batches it looks at cancelled. The pages freed go back to the disk (releaseFreePages).
+    static void clearPeriodInBatches(SqlConnection &connection, const HistoryPeriod &period,
+                                     int batchSize, StoreWorkProgress &progress);
+
+    // Gives the store's free pages back to the disk. A store that frees them incrementally
+    // (every store made since) does it at once; an older one is rebuilt once by VACUUM into
+    // such a store.
+    static void releaseFreePages(SqlConnection &connection);
 
     // Makes the period filter and the clearing index lookups instead of scans of the history;
     // cheap once the index exists.

@@ -102,6 +102,8 @@ public:
     static QString failureText(int code, const QString &libraryText = QString());
     // How long a write waits for another program that holds the store.
     static constexpr int busyTimeoutMs = 5000;
+    // What the write-ahead log keeps on the disk once folded back into the file.
+    static constexpr qint64 journalSizeLimit = 4 * 1024 * 1024;
 
 private:
     friend class SqlStatement;
