@@ -1,5 +1,6 @@
 #include "HistoryTab.h"
 
+#include "common/BusyFlag.h"
 #include "common/MessageBoxes.h"
 #include "history/PeriodFields.h"
 #include "store/DataLayerError.h"
@@ -109,18 +110,27 @@ void HistoryTab::enterTab()
 
 void HistoryTab::AcBuscaPeriodoExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     m_log.AcBuscaPeriodoExecute(m_periodoDe->text(), m_periodoAte->text());
     reopenList();
 }
 
 void HistoryTab::actGerarXmlLogExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     m_log.actGerarXmlLogExecute();
     reopenList();
 }
 
 void HistoryTab::actLimparLogExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     if (m_log.actLimparLogExecute(m_periodoDe->text(), m_periodoAte->text()))
         reopenList();
 }

@@ -62,6 +62,9 @@ private:
     QPushButton *m_limparHistorico = nullptr;
     QTableView *m_list = nullptr;
     QPlainTextEdit *m_erro = nullptr;
+    // Set while an action's work runs with events flowing: a click or a tab change meanwhile
+    // starts nothing.
+    bool m_busy = false;
 };
 
 } // namespace tramora

@@ -1,6 +1,7 @@
 #include "store/History.h"
 
 #include "common/Clock.h"
+#include "store/DataLayerError.h"
 #include "store/SqlConnection.h"
 #include "store/StoreWork.h"
 
@@ -49,6 +50,26 @@ void bindPeriodOf(SqlStatement &statement, int firstPosition,
                    History::storedDateTime(QDateTime(period->inicio, QTime(0, 0, 0))));
     statement.bind(firstPosition + 1,
                    History::storedDateTime(QDateTime(period->fim, QTime(23, 59, 59))));
+}
+
+constexpr qint64 incrementalVacuum = 2;
+
+// Not through SqlStatement: a pragma's answer is fixed when its statement is prepared, and
+// prepared statements are kept for reuse.
+qint64 pragmaValue(SqlConnection &connection, const char *name)
+{
+    const QByteArray sql = QByteArrayLiteral("PRAGMA ") + name;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &statement,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DataLayerError(connection.lastErrorText());
+    }
+    const qint64 value
+        = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return value;
 }
 
 // The stored form read field by field. The general date parser takes some 45 µs a value,
@@ -368,12 +389,17 @@ void History::clearPeriodInBatches(SqlConnection &connection, const HistoryPerio
         bindClearing(count);
         progress.total = count.step() ? count.integer(0) : 0;
     }
-    const bool incremental = [&connection] {
-        SqlStatement mode(connection, QStringLiteral("PRAGMA auto_vacuum"));
-        return mode.step() && mode.integer(0) == 2;
-    }();
+    const bool incremental = pragmaValue(connection, "auto_vacuum") == incrementalVacuum;
     while (!progress.cancelled.load()) {
-        connection.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        try {
+            connection.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        } catch (const DataLayerError &) {
+            // The validation run keeps its transaction open across a few file sets; the next
+            // batch waits for it again rather than give up the clearing half-way.
+            if ((sqlite3_errcode(connection.handle()) & 0xff) != SQLITE_BUSY)
+                throw;
+            continue;
+        }
         qint64 deleted = 0;
         try {
             SqlStatement remove(connection,
@@ -402,15 +428,15 @@ void History::clearPeriodInBatches(SqlConnection &connection, const HistoryPerio
 
 void History::releaseFreePages(SqlConnection &connection)
 {
-    const auto pragma = [&connection](const QString &name) {
-        SqlStatement query(connection, QStringLiteral("PRAGMA ") + name);
-        return query.step() ? query.integer(0) : 0;
-    };
-    if (pragma(QStringLiteral("auto_vacuum")) == 2) {
-        if (pragma(QStringLiteral("freelist_count")) > 0)
+    if (pragmaValue(connection, "auto_vacuum") == incrementalVacuum) {
+        if (pragmaValue(connection, "freelist_count") > 0)
             connection.executeBatch(QStringLiteral("PRAGMA incremental_vacuum;"));
-    } else {
-        // A store made before stores freed their pages: one rebuild makes it one that does.
+    } else if (pragmaValue(connection, "freelist_count") * 2
+               >= pragmaValue(connection, "page_count")) {
+        // A store made before stores freed their pages is rebuilt once into one that does.
+        // The rebuild copies what is left and holds the store meanwhile, so it waits for a
+        // clearing that freed at least half of it: it then copies no more than was cleared.
+        // Until then the free pages are reused by new records.
         connection.executeBatch(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"));
     }
     // The log held the pages the clearing wrote; folded back, it is cut to its limit.

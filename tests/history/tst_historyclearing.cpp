@@ -32,6 +32,7 @@ private slots:
 
     void clearingGivesTheSpaceBack_data();
     void clearingGivesTheSpaceBack();
+    void olderStoreIsRebuiltOnlyByALargeClearing();
     void stoppedClearingKeepsWholeBatches();
 
 private:
@@ -114,6 +115,26 @@ void TestHistoryClearing::clearingGivesTheSpaceBack()
     QVERIFY(m_log->actLimparLogExecute(QStringLiteral("01/01/1900"), QStringLiteral("31/12/2999")));
     QVERIFY(f->allNames().isEmpty());
     QVERIFY2(storeBytes() < 1024 * 1024, qPrintable(QString::number(storeBytes())));
+}
+
+void TestHistoryClearing::olderStoreIsRebuiltOnlyByALargeClearing()
+{
+    SqlConnection &connection = f->store.connection();
+    connection.executeBatch(
+        QStringLiteral("PRAGMA auto_vacuum = NONE; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);"));
+    const qint64 full = storeBytes();
+
+    // One day: rebuilding would copy the whole store to give back a thirtieth of it.
+    QCOMPARE(m_log->actLimparLogExecute(QStringLiteral("01/12/2021"), QStringLiteral("01/12/2021")),
+             std::optional<qint64>(24 * 60 + 1));
+    QCOMPARE(pragma(connection, "auto_vacuum"), 0);
+    QVERIFY(pragma(connection, "freelist_count") > 0);
+    QCOMPARE(storeBytes(), full);
+    QVERIFY(logBytes() <= SqlConnection::journalSizeLimit);
+
+    QVERIFY(m_log->actLimparLogExecute(QStringLiteral("01/11/2021"), QStringLiteral("30/11/2021")));
+    QCOMPARE(pragma(connection, "auto_vacuum"), 2);
+    QVERIFY2(storeBytes() < full / 3, qPrintable(QString::number(storeBytes())));
 }
 
 void TestHistoryClearing::stoppedClearingKeepsWholeBatches()
