@@ -16,6 +16,7 @@
 #include "history/InconsistencyLog.h"
 #include "history/PeriodFields.h"
 #include "store/DataModule.h"
+#include "store/SchemaScript.h"
 #include "store/SqlConnection.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,19 @@ int main(int argc, char *argv[])
     store.connection().executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
     std::printf("filled %d records in %.1f s, store %.1f MB\n", records, timer.nsecsElapsed() / 1e9,
                 megabytes(storeSize(database)));
+    {
+        // The first start of a version that reads the list from the (Id, DataEnvio) index on
+        // a store made before it: the start-up script builds the index once.
+        store.connection().executeBatch(QStringLiteral("DROP INDEX ArquivosIdDataEnvio;"));
+        timer.restart();
+        runSchemaScript(store.connection());
+        std::printf("start-up script building the list's index: %.1f s\n",
+                    timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        runSchemaScript(store.connection());
+        std::printf("start-up script once built: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+        store.connection().executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    }
     if (older) {
         timer.restart();
         store.connection().executeBatch(
