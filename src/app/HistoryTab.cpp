@@ -1,5 +1,6 @@
 #include "HistoryTab.h"
 
+#include "common/BusyFlag.h"
 #include "common/MessageBoxes.h"
 #include "history/PeriodFields.h"
 #include "store/DataLayerError.h"
@@ -34,8 +35,9 @@ HistoryTab::HistoryTab(History &history, const Clock &clock, MessageBoxes &messa
                        SaveFileDialog &saveFile, const QString &applicationFolder, QWidget *parent)
     : QWidget(parent)
     , m_messages(messages)
-    , m_log(history, clock, messages, saveFile, applicationFolder)
-    , m_model(history)
+    , m_progress(this)
+    , m_log(history, clock, messages, saveFile, applicationFolder, &m_progress)
+    , m_model(history, &m_progress)
 {
     auto *panel = new QGroupBox(QStringLiteral("08 - Passo Log(s) de Inconsistência(s)"), this);
     auto *note = new QPlainTextEdit(panel);
@@ -108,18 +110,27 @@ void HistoryTab::enterTab()
 
 void HistoryTab::AcBuscaPeriodoExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     m_log.AcBuscaPeriodoExecute(m_periodoDe->text(), m_periodoAte->text());
     reopenList();
 }
 
 void HistoryTab::actGerarXmlLogExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     m_log.actGerarXmlLogExecute();
     reopenList();
 }
 
 void HistoryTab::actLimparLogExecute()
 {
+    if (m_busy)
+        return;
+    const BusyFlag busy(m_busy);
     if (m_log.actLimparLogExecute(m_periodoDe->text(), m_periodoAte->text()))
         reopenList();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WidgetProgressDisplay.h"
 #include "history/HistoryListModel.h"
 #include "history/InconsistencyLog.h"
 
@@ -51,6 +52,7 @@ private:
     void showSelectedErro();
 
     MessageBoxes &m_messages;
+    WidgetProgressDisplay m_progress;
     InconsistencyLog m_log;
     HistoryListModel m_model;
     QLineEdit *m_periodoDe = nullptr;
@@ -60,6 +62,9 @@ private:
     QPushButton *m_limparHistorico = nullptr;
     QTableView *m_list = nullptr;
     QPlainTextEdit *m_erro = nullptr;
+    // Set while an action's work runs with events flowing: a click or a tab change meanwhile
+    // starts nothing.
+    bool m_busy = false;
 };
 
 } // namespace tramora

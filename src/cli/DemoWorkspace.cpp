@@ -122,11 +122,13 @@ int main(int argc, char *argv[])
     const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/PDF"));
     if (!parametros.Cns || parametros.Cns->trimmed().isEmpty())
         parametros.Cns = QStringLiteral("123456");
-    if (!QFileInfo(parametros.CaminhoXml.value_or(QString())).isDir())
-        parametros.CaminhoXml = xml;
-    if (!QFileInfo(parametros.CaminhoPdf.value_or(QString())).isDir())
-        parametros.CaminhoPdf = pdf;
+    // Always the workspace's own folders: a workspace copied from another office's keeps that
+    // office's folders in its store, and the demo sets would land among its files.
+    parametros.CaminhoXml = xml;
+    parametros.CaminhoPdf = pdf;
     store.postParametros(parametros);
+    if (!QDir().mkpath(xml) || !QDir().mkpath(pdf))
+        return 1;
 
     if (!QDir(*parametros.CaminhoXml).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty())
         return 0;

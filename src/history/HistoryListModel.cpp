@@ -2,9 +2,13 @@
 
 #include "store/DataLayerError.h"
 #include "store/History.h"
+#include "store/SqlConnection.h"
+#include "store/StoreWork.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
+
+#include <mutex>
 
 #include <span>
 #include <unordered_map>
@@ -20,9 +24,10 @@ constexpr size_t maximumBlocks = 64;
 
 } // namespace
 
-HistoryListModel::HistoryListModel(History &history, QObject *parent)
+HistoryListModel::HistoryListModel(History &history, ProgressDisplay *progress, QObject *parent)
     : QAbstractTableModel(parent)
     , m_history(history)
+    , m_progress(progress)
 { }
 
 QString HistoryListModel::dataEnvioText(const QDateTime &moment)
@@ -32,16 +37,42 @@ QString HistoryListModel::dataEnvioText(const QDateTime &moment)
 
 void HistoryListModel::reload(const std::optional<HistoryPeriod> &period)
 {
-    beginResetModel();
-    m_blocks.clear();
+    close();
+    std::mutex arrivedMutex;
+    std::vector<qint64> arrived;
+    const auto list = [&] {
+        std::vector<qint64> taken;
+        {
+            const std::lock_guard lock(arrivedMutex);
+            taken.swap(arrived);
+        }
+        if (taken.empty())
+            return;
+        beginInsertRows({}, int(m_ids.size()), int(m_ids.size() + taken.size()) - 1);
+        m_ids.insert(m_ids.end(), taken.begin(), taken.end());
+        endInsertRows();
+    };
     try {
-        m_ids = m_history.idsIn(period);
+        runOnOwnConnection(
+            m_history.connection(), m_progress, QStringLiteral("Busca Periodo"),
+            [&](SqlConnection &store, StoreWorkProgress &progress) {
+                store.executeBatch(QStringLiteral("BEGIN;"));
+                const HistoryExtent extent = History::extentIn(store, period);
+                progress.total = extent.count;
+                History::scanIdsIn(store, period, extent, [&](qint64 Id) {
+                    {
+                        const std::lock_guard lock(arrivedMutex);
+                        arrived.push_back(Id);
+                    }
+                    ++progress.done;
+                    return !progress.cancelled.load();
+                });
+            },
+            list);
     } catch (...) {
-        m_ids.clear();
-        endResetModel();
+        close();
         throw;
     }
-    endResetModel();
 }
 
 void HistoryListModel::close()

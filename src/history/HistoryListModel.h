@@ -10,9 +10,12 @@
 
 namespace tramora {
 
+class ProgressDisplay;
+
 // The visible history records as a two-column list, NomeArquivo and DataEnvio. It holds only
-// the row numbers and reads the rows a view asks for in small blocks, so a period with a
-// million records opens as fast as their row numbers can be read.
+// the row numbers and reads the rows a view asks for in small blocks. The row numbers are read
+// off the calling thread and the list grows as they arrive, so a period with a million
+// records keeps the window alive while it opens.
 class HistoryListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -21,10 +24,13 @@ class HistoryListModel final : public QAbstractTableModel
 public:
     enum Column { NomeArquivo = 0, DataEnvio = 1 };
 
-    explicit HistoryListModel(History &history, QObject *parent = nullptr);
+    // progress, when given, shows how many records have been read of how many.
+    explicit HistoryListModel(History &history, ProgressDisplay *progress = nullptr,
+                              QObject *parent = nullptr);
 
     // Reads the records of the period again (all records when there is none): after a
-    // search, a clearing, a report.
+    // search, a clearing, a report. Returns once all are listed, or once the office stopped
+    // the reading, with the records read so far listed.
     void reload(const std::optional<HistoryPeriod> &period);
     // Shows nothing until the next reload.
     void close();
@@ -50,6 +56,7 @@ private:
     const Row &rowAt(int row) const;
 
     History &m_history;
+    ProgressDisplay *m_progress;
     std::vector<qint64> m_ids;
     // Blocks of rows read so far, by block number; dropped wholesale when too many pile up.
     mutable std::map<size_t, std::vector<Row>> m_blocks;

@@ -7,12 +7,13 @@
 #include "history/RecusadoReport.h"
 #include "store/DataLayerError.h"
 #include "store/History.h"
+#include "store/SqlConnection.h"
+#include "store/StoreWork.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 namespace tramora {
 
@@ -20,12 +21,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHistory, "tramora.history")
 
+// Small enough that a validation run's write waits for one batch only a moment.
+constexpr int clearBatchSize = 2000;
+
 QString invalidField(const QString &label, const QString &text)
 {
     return QStringLiteral("Período inválido: o campo \"%1\" contém \"%2\", que não é uma data "
                           "válida. Informe dia, mês e ano no formato DD/MM/AAAA.")
         .arg(label, text);
 }
+
+struct ReportFailure
+{
+    QString text;
+};
 
 QString withTrailingSeparator(const QString &folder)
 {
@@ -35,12 +44,14 @@ QString withTrailingSeparator(const QString &folder)
 } // namespace
 
 InconsistencyLog::InconsistencyLog(History &history, const Clock &clock, MessageBoxes &messages,
-                                   SaveFileDialog &saveFile, QString applicationFolder)
+                                   SaveFileDialog &saveFile, QString applicationFolder,
+                                   ProgressDisplay *progress)
     : m_history(history)
     , m_clock(clock)
     , m_messages(messages)
     , m_saveFile(saveFile)
     , m_applicationFolder(std::move(applicationFolder))
+    , m_progress(progress)
 { }
 
 QDate InconsistencyLog::today() const
@@ -102,33 +113,13 @@ std::optional<QString> InconsistencyLog::actGerarXmlLogExecute()
         return std::nullopt;
     }
 
-    // Built before the dialog opens: the dialog lets the timers run, and what they change in
-    // the history meanwhile does not belong in this report.
-    QTemporaryFile built;
-    if (!built.open()) {
-        m_messages.error(built.errorString());
-        return std::nullopt;
-    }
-    qint64 count = 0;
-    QString failure;
     try {
-        RecusadoReport report(built);
-        m_history.forEachIn(m_searched,
-                            [&report](const HistoryRecord &record) { report.add(record); });
-        if (!report.finish())
-            failure = report.errorText();
-        else if (!built.flush())
-            failure = built.errorString();
-        count = report.count();
+        if (!m_history.hasAnyIn(m_searched)) {
+            m_messages.information(noRecordsMessage());
+            return std::nullopt;
+        }
     } catch (const DataLayerError &error) {
-        failure = error.text();
-    }
-    if (!failure.isEmpty()) {
-        m_messages.error(failure);
-        return std::nullopt;
-    }
-    if (count == 0) {
-        m_messages.information(noRecordsMessage());
+        m_messages.error(error.text());
         return std::nullopt;
     }
 
@@ -142,7 +133,19 @@ std::optional<QString> InconsistencyLog::actGerarXmlLogExecute()
     const QFileInfo picked(*chosen);
     const QString folder = picked.isDir() ? picked.absoluteFilePath() : picked.absolutePath();
     const QString target = QDir(folder).filePath(RecusadoReport::fileName());
-    if (!writeReport(target, built.fileName()))
+    Written written = Written::Cancelled;
+    try {
+        written = writeReport(target);
+    } catch (const DataLayerError &error) {
+        m_messages.error(error.text());
+        return std::nullopt;
+    } catch (const ReportFailure &failure) {
+        m_messages.error(failure.text);
+        return std::nullopt;
+    }
+    if (written == Written::Empty)
+        m_messages.information(noRecordsMessage());
+    if (written != Written::Whole)
         return std::nullopt;
     m_messages.information(QStringLiteral("Arquivo gerado no caminho: ")
                            + QDir::toNativeSeparators(withTrailingSeparator(folder))
@@ -150,30 +153,44 @@ std::optional<QString> InconsistencyLog::actGerarXmlLogExecute()
     return target;
 }
 
-bool InconsistencyLog::writeReport(const QString &target, const QString &builtReport)
+InconsistencyLog::Written InconsistencyLog::writeReport(const QString &target)
 {
-    // Written beside the target and renamed over it: a failure leaves an earlier report whole
-    // and no half-written one.
-    QFile source(builtReport);
-    QSaveFile destination(target);
-    if (!source.open(QIODevice::ReadOnly) || !destination.open(QIODevice::WriteOnly)) {
-        m_messages.error(target + QStringLiteral(": ")
-                         + (source.isOpen() ? destination.errorString() : source.errorString()));
-        return false;
-    }
-    constexpr qint64 chunk = 1 << 16;
-    while (!source.atEnd()) {
-        const QByteArray part = source.read(chunk);
-        if (part.isEmpty() || destination.write(part) != part.size()) {
-            destination.cancelWriting();
-            break;
-        }
-    }
-    if (!destination.commit()) {
-        m_messages.error(target + QStringLiteral(": ") + destination.errorString());
-        return false;
-    }
-    return true;
+    Written written = Written::Cancelled;
+    const std::optional<HistoryPeriod> period = m_searched;
+    runOnOwnConnection(
+        m_history.connection(), m_progress, QStringLiteral("Gerar xml do log"),
+        [&](SqlConnection &store, StoreWorkProgress &progress) {
+            // One read transaction: the report is the history as it stood when it began,
+            // whatever the validation run files meanwhile.
+            store.executeBatch(QStringLiteral("BEGIN;"));
+            const HistoryExtent extent = History::extentIn(store, period);
+            if (extent.count == 0) {
+                written = Written::Empty;
+                return;
+            }
+            progress.total = extent.count;
+            // Written beside the target and renamed over it: a failure or a cancel leaves an
+            // earlier report whole and no half-written one.
+            QSaveFile file(target);
+            if (!file.open(QIODevice::WriteOnly))
+                throw ReportFailure{target + QStringLiteral(": ") + file.errorString()};
+            RecusadoReport report(file);
+            History::scanIn(store, period, extent, [&](const HistoryRecord &record) {
+                report.add(record);
+                ++progress.done;
+                return report.errorText().isEmpty() && !progress.cancelled.load();
+            });
+            if (progress.cancelled.load()) {
+                file.cancelWriting();
+                return;
+            }
+            if (!report.finish())
+                throw ReportFailure{report.errorText()};
+            if (!file.commit())
+                throw ReportFailure{target + QStringLiteral(": ") + file.errorString()};
+            written = Written::Whole;
+        });
+    return written;
 }
 
 std::optional<qint64> InconsistencyLog::actLimparLogExecute(const QString &inicio,
@@ -188,12 +205,23 @@ std::optional<qint64> InconsistencyLog::actLimparLogExecute(const QString &inici
     if (!m_messages.confirmation(clearQuestion()))
         return std::nullopt;
     preparePeriodIndex();
+    qint64 deleted = 0;
     try {
-        return m_history.clearPeriod(*period);
+        // Whatever the validation run keeps open on the window's connection is committed
+        // first: the clearing writes through a connection of its own.
+        m_history.connection().beforeWrite();
+        runOnOwnConnection(m_history.connection(), m_progress, QStringLiteral("Limpar histórico"),
+                           [&](SqlConnection &store, StoreWorkProgress &progress) {
+                               History::clearPeriodInBatches(store, *period, clearBatchSize,
+                                                             progress);
+                               deleted = progress.done;
+                           });
     } catch (const DataLayerError &error) {
+        // Batches already cleared stay cleared; the list shows what is left.
         m_messages.error(error.text());
         return std::nullopt;
     }
+    return deleted;
 }
 
 } // namespace tramora

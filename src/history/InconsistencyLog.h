@@ -11,6 +11,7 @@ namespace tramora {
 
 class Clock;
 class MessageBoxes;
+class ProgressDisplay;
 class SaveFileDialog;
 
 // The actions of the history tab over the store's history: the period search, the XML report
@@ -19,8 +20,11 @@ class SaveFileDialog;
 class InconsistencyLog final
 {
 public:
+    // The long work (the report, the clearing) runs off the calling thread and is followed
+    // on progress, when there is one.
     InconsistencyLog(History &history, const Clock &clock, MessageBoxes &messages,
-                     SaveFileDialog &saveFile, QString applicationFolder);
+                     SaveFileDialog &saveFile, QString applicationFolder,
+                     ProgressDisplay *progress = nullptr);
     InconsistencyLog(const InconsistencyLog &) = delete;
     InconsistencyLog &operator=(const InconsistencyLog &) = delete;
 
@@ -40,7 +44,9 @@ public:
     const std::optional<HistoryPeriod> &searchedPeriod() const { return m_searched; }
 
     // "Gerar xml do log": the report of the records of the last search, saved as
-    // "Recusado.xml" in the folder chosen in the save dialog. The path written, or nothing.
+    // "Recusado.xml" in the folder chosen in the save dialog. The path written, or nothing
+    // (also when the office stopped it on the progress display: an earlier report there is
+    // then left as it was).
     std::optional<QString> actGerarXmlLogExecute();
 
     // "Limpar histórico": after the question, deletes the records dated inside the period typed
@@ -65,13 +71,17 @@ private:
     std::optional<HistoryPeriod> periodOf(const QString &inicio, const QString &fim,
                                           QString &problem) const;
     void preparePeriodIndex();
-    bool writeReport(const QString &target, const QString &builtReport);
+    enum class Written { Whole, Empty, Cancelled };
+    // Streams the records of the last search into target, written beside it and renamed
+    // over it once whole.
+    Written writeReport(const QString &target);
 
     History &m_history;
     const Clock &m_clock;
     MessageBoxes &m_messages;
     SaveFileDialog &m_saveFile;
     QString m_applicationFolder;
+    ProgressDisplay *m_progress;
     std::optional<QString> m_searchError;
     std::optional<HistoryPeriod> m_searched;
 };

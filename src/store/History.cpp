@@ -1,7 +1,9 @@
 #include "store/History.h"
 
 #include "common/Clock.h"
+#include "store/DataLayerError.h"
 #include "store/SqlConnection.h"
+#include "store/StoreWork.h"
 
 #include <QFileInfo>
 
@@ -48,6 +50,26 @@ void bindPeriodOf(SqlStatement &statement, int firstPosition,
                    History::storedDateTime(QDateTime(period->inicio, QTime(0, 0, 0))));
     statement.bind(firstPosition + 1,
                    History::storedDateTime(QDateTime(period->fim, QTime(23, 59, 59))));
+}
+
+constexpr qint64 incrementalVacuum = 2;
+
+// Not through SqlStatement: a pragma's answer is fixed when its statement is prepared, and
+// prepared statements are kept for reuse.
+qint64 pragmaValue(SqlConnection &connection, const char *name)
+{
+    const QByteArray sql = QByteArrayLiteral("PRAGMA ") + name;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &statement,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DataLayerError(connection.lastErrorText());
+    }
+    const qint64 value
+        = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return value;
 }
 
 // The stored form read field by field. The general date parser takes some 45 µs a value,
@@ -215,14 +237,28 @@ bool History::InserirLog(const QString &Modulo, const QString &Erro, const QStri
 
 std::vector<qint64> History::idsIn(const std::optional<HistoryPeriod> &period) const
 {
-    SqlStatement query(m_connection,
-                       QStringLiteral("SELECT Id FROM Arquivos WHERE 1 = 1")
-                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
-    bindPeriodOf(query, 1, period);
     std::vector<qint64> ids;
-    while (query.step())
-        ids.push_back(query.integer(0));
+    scanIdsIn(m_connection, period, extentIn(m_connection, period), [&ids](qint64 Id) {
+        ids.push_back(Id);
+        return true;
+    });
     return ids;
+}
+
+void History::scanIdsIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                        const HistoryExtent &extent, const std::function<bool(qint64)> &visit)
+{
+    if (extent.count == 0)
+        return;
+    SqlStatement query(connection,
+                       QStringLiteral("SELECT Id FROM Arquivos WHERE Id BETWEEN ? AND ?")
+                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
+    query.bind(1, extent.firstId).bind(2, extent.lastId);
+    bindPeriodOf(query, 3, period);
+    while (query.step()) {
+        if (!visit(query.integer(0)))
+            return;
+    }
 }
 
 std::vector<HistoryRecord> History::summariesOf(std::span<const qint64> ids) const
@@ -267,11 +303,55 @@ std::optional<QString> History::erroOf(qint64 Id) const
 void History::forEachIn(const std::optional<HistoryPeriod> &period,
                         const std::function<void(const HistoryRecord &)> &visit) const
 {
+    scanIn(m_connection, period, extentIn(m_connection, period),
+           [&visit](const HistoryRecord &record) {
+               visit(record);
+               return true;
+           });
+}
+
+bool History::hasAnyIn(const std::optional<HistoryPeriod> &period) const
+{
     SqlStatement query(m_connection,
-                       QStringLiteral("SELECT Id, DataEnvio, NomeArquivo, StatusEnvio, Erro "
-                                      "FROM Arquivos WHERE 1 = 1")
-                           + periodCondition(period) + QStringLiteral(" ORDER BY Id"));
+                       QStringLiteral("SELECT 1 FROM Arquivos WHERE 1 = 1")
+                           + periodCondition(period) + QStringLiteral(" LIMIT 1"));
     bindPeriodOf(query, 1, period);
+    return query.step();
+}
+
+HistoryExtent History::extentIn(SqlConnection &connection,
+                                const std::optional<HistoryPeriod> &period)
+{
+    SqlStatement query(connection,
+                       QStringLiteral("SELECT count(*), min(Id), max(Id) FROM Arquivos WHERE 1 = 1")
+                           + periodCondition(period));
+    bindPeriodOf(query, 1, period);
+    HistoryExtent extent;
+    if (query.step()) {
+        extent.count = query.integer(0);
+        extent.firstId = query.integer(1);
+        extent.lastId = query.integer(2);
+    }
+    return extent;
+}
+
+void History::scanIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                     const HistoryExtent &extent,
+                     const std::function<bool(const HistoryRecord &)> &visit)
+{
+    if (extent.count == 0)
+        return;
+    // The unary plus keeps the date index out of this query: read through it, the rows would
+    // come in date order and the library would sort the whole period in memory to put them
+    // back in row order. The row number range bounds the read instead.
+    SqlStatement query(
+        connection,
+        QStringLiteral("SELECT Id, DataEnvio, NomeArquivo, StatusEnvio, Erro "
+                       "FROM Arquivos WHERE Id BETWEEN ? AND ?")
+            + (period ? QStringLiteral(" AND +DataEnvio BETWEEN ? AND ?") : QString())
+            + QStringLiteral(" ORDER BY Id"));
+    query.bind(1, extent.firstId).bind(2, extent.lastId);
+    bindPeriodOf(query, 3, period);
     HistoryRecord record;
     while (query.step()) {
         record.Id = query.integer(0);
@@ -281,21 +361,86 @@ void History::forEachIn(const std::optional<HistoryPeriod> &period,
         record.NomeArquivo = query.text(2);
         record.StatusEnvio = query.optionalText(3);
         record.Erro = query.optionalText(4);
-        visit(record);
+        if (!visit(record))
+            return;
     }
 }
 
 qint64 History::clearPeriod(const HistoryPeriod &period)
 {
+    StoreWorkProgress progress;
+    clearPeriodInBatches(m_connection, period, 5000, progress);
+    return progress.done;
+}
+
+void History::clearPeriodInBatches(SqlConnection &connection, const HistoryPeriod &period,
+                                   int batchSize, StoreWorkProgress &progress)
+{
+    const auto bindClearing = [&period](SqlStatement &statement) {
+        statement.bind(1, storedDateTime(QDateTime(period.inicio, QTime(0, 0, 0))));
+        statement.bind(2, storedDateTime(QDateTime(period.fim, QTime(23, 59, 59))));
+    };
     // The last day counts whole, as it does for the period filter: clearing the period the
     // list shows leaves none of the records it showed.
-    SqlStatement remove(m_connection,
-                        QStringLiteral("DELETE FROM Arquivos WHERE DataEnvio BETWEEN ? AND ? "
-                                       "OR DataEnvio IS NULL"));
-    remove.bind(1, storedDateTime(QDateTime(period.inicio, QTime(0, 0, 0))));
-    remove.bind(2, storedDateTime(QDateTime(period.fim, QTime(23, 59, 59))));
-    remove.step();
-    return sqlite3_changes(m_connection.handle());
+    const QString clearing
+        = QStringLiteral("FROM Arquivos WHERE DataEnvio BETWEEN ? AND ? OR DataEnvio IS NULL");
+    {
+        SqlStatement count(connection, QStringLiteral("SELECT count(*) ") + clearing);
+        bindClearing(count);
+        progress.total = count.step() ? count.integer(0) : 0;
+    }
+    const bool incremental = pragmaValue(connection, "auto_vacuum") == incrementalVacuum;
+    while (!progress.cancelled.load()) {
+        try {
+            connection.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        } catch (const DataLayerError &) {
+            // The validation run keeps its transaction open across a few file sets; the next
+            // batch waits for it again rather than give up the clearing half-way.
+            if ((sqlite3_errcode(connection.handle()) & 0xff) != SQLITE_BUSY)
+                throw;
+            continue;
+        }
+        qint64 deleted = 0;
+        try {
+            SqlStatement remove(connection,
+                                QStringLiteral("DELETE FROM Arquivos WHERE Id IN "
+                                               "(SELECT Id ")
+                                    + clearing + QStringLiteral(" LIMIT ?)"));
+            bindClearing(remove);
+            remove.bind(3, qint64(batchSize));
+            remove.step();
+            deleted = sqlite3_changes(connection.handle());
+            // Each batch gives its pages back, so the file shrinks as the clearing goes.
+            if (incremental && deleted > 0)
+                connection.executeBatch(QStringLiteral("PRAGMA incremental_vacuum;"));
+            connection.executeBatch(QStringLiteral("COMMIT;"));
+        } catch (...) {
+            connection.rollbackOpenTransaction();
+            throw;
+        }
+        progress.done += deleted;
+        if (deleted < batchSize)
+            break;
+    }
+    if (progress.done > 0)
+        releaseFreePages(connection);
+}
+
+void History::releaseFreePages(SqlConnection &connection)
+{
+    if (pragmaValue(connection, "auto_vacuum") == incrementalVacuum) {
+        if (pragmaValue(connection, "freelist_count") > 0)
+            connection.executeBatch(QStringLiteral("PRAGMA incremental_vacuum;"));
+    } else if (pragmaValue(connection, "freelist_count") * 2
+               >= pragmaValue(connection, "page_count")) {
+        // A store made before stores freed their pages is rebuilt once into one that does.
+        // The rebuild copies what is left and holds the store meanwhile, so it waits for a
+        // clearing that freed at least half of it: it then copies no more than was cleared.
+        // Until then the free pages are reused by new records.
+        connection.executeBatch(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"));
+    }
+    // The log held the pages the clearing wrote; folded back, it is cut to its limit.
+    connection.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
 }
 
 void History::ensurePeriodIndex()

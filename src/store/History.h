@@ -16,6 +16,7 @@ namespace tramora {
 class Clock;
 class SqlConnection;
 class SqlStatement;
+struct StoreWorkProgress;
 
 // A period of the history, both days included, compared with the record's date and time.
 struct HistoryPeriod
@@ -31,6 +32,15 @@ struct HistoryRecord
     QString NomeArquivo;
     std::optional<QString> StatusEnvio;
     std::optional<QString> Erro;
+};
+
+// What a period of the history holds: how many records, and the first and last row number
+// among them (both 0 when there is none).
+struct HistoryExtent
+{
+    qint64 count = 0;
+    qint64 firstId = 0;
+    qint64 lastId = 0;
 };
 
 // The history of refused and criticised files, one record per file name, with the period
@@ -68,6 +78,12 @@ public:
     // filter does not change.
     std::vector<qint64> idsIn(const std::optional<HistoryPeriod> &period) const;
 
+    // idsIn on any connection to the store, handed to visit one at a time until it answers
+    // false: the row numbers come from the (Id, DataEnvio) index in its order, so a period of
+    // any size is neither sorted nor read whole.
+    static void scanIdsIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                          const HistoryExtent &extent, const std::function<bool(qint64)> &visit);
+
     // The records with these row numbers, without their message text, in row order; rows
     // deleted in the meantime are left out.
     std::vector<HistoryRecord> summariesOf(std::span<const qint64> ids) const;
@@ -80,9 +96,39 @@ public:
     void forEachIn(const std::optional<HistoryPeriod> &period,
                    const std::function<void(const HistoryRecord &)> &visit) const;
 
+    // Whether any record is dated inside the period (any record at all when there is none);
+    // a lookup in the date index, whatever the size of the history.
+    bool hasAnyIn(const std::optional<HistoryPeriod> &period) const;
+
+    // The connection this history reads and writes; work on another thread opens its own to
+    // the same file (SqlConnection::openSameStoreAs).
+    SqlConnection &connection() const { return m_connection; }
+
+    // Counts the records of the period, from the date index alone.
+    static HistoryExtent extentIn(SqlConnection &connection,
+                                  const std::optional<HistoryPeriod> &period);
+
+    // forEachIn on any connection to the store, until visit answers false. The records come
+    // in the table's own order, between the extent's first and last row numbers, so nothing
+    // is sorted and the memory used does not grow with the period.
+    static void scanIn(SqlConnection &connection, const std::optional<HistoryPeriod> &period,
+                       const HistoryExtent &extent,
+                       const std::function<bool(const HistoryRecord &)> &visit);
+
     // Deletes every record dated inside the period (both days whole) and every record without
     // a date. Returns how many were deleted.
     qint64 clearPeriod(const HistoryPeriod &period);
+
+    // The clearing on any connection to the store, in batches of batchSize records, each its
+    // own transaction, so that the validation run's writes never wait long for it; between
+    // batches it looks at cancelled. The pages freed go back to the disk (releaseFreePages).
+    static void clearPeriodInBatches(SqlConnection &connection, const HistoryPeriod &period,
+                                     int batchSize, StoreWorkProgress &progress);
+
+    // Gives the store's free pages back to the disk. A store that frees them incrementally
+    // (every store made since) does it at once; an older one is rebuilt once by VACUUM into
+    // such a store.
+    static void releaseFreePages(SqlConnection &connection);
 
     // Makes the period filter and the clearing index lookups instead of scans of the history;
     // cheap once the index exists.

@@ -62,11 +62,13 @@ DROP TABLE sqlitestudio_temp_table;
 COMMIT;
 )sql";
 
-// The history is found by file name on every message and by date in the history tab; the
-// rebuild drops these indexes.
+// The history is found by file name on every message and by date in the history tab, whose
+// list reads the row numbers of a period in row order from the narrow (Id, DataEnvio) index
+// instead of sorting them or reading the whole records; the rebuild drops these indexes.
 constexpr const char *indexHistory = R"sql(
 CREATE INDEX IF NOT EXISTS ArquivosNomeArquivo ON Arquivos (NomeArquivo);
 CREATE INDEX IF NOT EXISTS ArquivosDataEnvio ON Arquivos (DataEnvio);
+CREATE INDEX IF NOT EXISTS ArquivosIdDataEnvio ON Arquivos (Id, DataEnvio);
 )sql";
 
 // True when Arquivos is missing (a new file, which the script creates with the old column)

@@ -50,20 +50,38 @@ void SqlConnection::open(const QString &path, const std::optional<QByteArray> &k
             executeBatch(QString::fromLatin1(cipherSettings));
         }
         executeBatch(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+        // Set before anything is written, a new store gives the pages a clearing frees back
+        // to the disk as it goes; an existing one keeps its mode until it is rebuilt
+        // (History::releaseFreePages).
+        executeBatch(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL;"));
         // A write-ahead log makes a commit durable with one sync of the log instead of a
         // rollback journal's four, equally safe and about three times faster; the log is folded
         // back into the file when the store closes.
         executeBatch(QStringLiteral("PRAGMA journal_mode = WAL;"));
+        // A large write (a clearing, a rebuild) grows the log to its size; once folded back
+        // into the file, the log is cut to this instead of keeping that size on the disk.
+        executeBatch(QStringLiteral("PRAGMA journal_size_limit = %1;").arg(journalSizeLimit));
     } catch (...) {
         close();
         throw;
     }
+    m_path = path;
+    m_key = key;
+}
+
+void SqlConnection::openSameStoreAs(const SqlConnection &other)
+{
+    if (!other.isOpen())
+        throw DataLayerError(QStringLiteral("A base de dados não está aberta."));
+    open(other.m_path, other.m_key);
 }
 
 void SqlConnection::close()
 {
     forgetPrepared();
     m_sharedOwner = nullptr;
+    m_path.clear();
+    m_key.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

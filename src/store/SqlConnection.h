@@ -72,6 +72,9 @@ public:
     // Opens (creating when missing) the file; with a key the file is encrypted under it.
     // The first read happens here, so a wrong key or a foreign file fails at once.
     void open(const QString &path, const std::optional<QByteArray> &key);
+    // Opens the file other has open, under the same key: a connection for another thread,
+    // since a connection belongs to the thread that uses it.
+    void openSameStoreAs(const SqlConnection &other);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -99,6 +102,8 @@ public:
     static QString failureText(int code, const QString &libraryText = QString());
     // How long a write waits for another program that holds the store.
     static constexpr int busyTimeoutMs = 5000;
+    // What the write-ahead log keeps on the disk once folded back into the file.
+    static constexpr qint64 journalSizeLimit = 4 * 1024 * 1024;
 
 private:
     friend class SqlStatement;
@@ -109,6 +114,8 @@ private:
     void forgetPrepared();
 
     sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::optional<QByteArray> m_key;
     QHash<QString, sqlite3_stmt *> m_prepared;
     SharedTransactionOwner *m_sharedOwner = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "workspace/Startup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,7 @@ class DemoWorkspaceTest : public QObject
 
 private slots:
     void dropsSetsThatTheCheckerJudgesAsPlanned();
+    void copiedWorkspaceGetsItsOwnFolders();
 };
 
 void DemoWorkspaceTest::dropsSetsThatTheCheckerJudgesAsPlanned()
@@ -60,6 +62,38 @@ void DemoWorkspaceTest::dropsSetsThatTheCheckerJudgesAsPlanned()
     const Parametros &parametros = startup.createDataModule().parametros();
     QCOMPARE(parametros.Cns, std::optional<QString>(QStringLiteral("123456")));
     QCOMPARE(parametros.CaminhoXml, std::optional<QString>(QDir::toNativeSeparators(xml)));
+}
+
+void DemoWorkspaceTest::copiedWorkspaceGetsItsOwnFolders()
+{
+    const QString demo = QStringLiteral(TRAMORA_DEMO_PATH);
+    QTemporaryDir first;
+    QCOMPARE(run(demo, {first.path()}), 0);
+
+    // A second office made from a copy of the first one's store, whose folders still exist.
+    QTemporaryDir second;
+    const QString data = QStringLiteral("/") + DataModule::dataFolderName();
+    const QString store = data + QStringLiteral("/") + DataModule::databaseFileName();
+    QVERIFY(QDir().mkpath(second.path() + data));
+    QVERIFY(QFile::copy(first.path() + store, second.path() + store));
+    QCOMPARE(run(demo, {second.path()}), 0);
+
+    const QStringList sets = QDir(first.filePath(QStringLiteral("XML")))
+                                 .entryList({QStringLiteral("*.xml")}, QDir::Files);
+    QCOMPARE(sets.size(), 6);
+    QCOMPARE(QDir(second.filePath(QStringLiteral("XML")))
+                 .entryList({QStringLiteral("*.xml")}, QDir::Files),
+             sets);
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    StartupSequence startup({second.path(), NomeComputador()}, messages, clock);
+    const Parametros &parametros = startup.createDataModule().parametros();
+    QCOMPARE(
+        parametros.CaminhoXml,
+        std::optional<QString>(QDir::toNativeSeparators(second.filePath(QStringLiteral("XML")))));
+    QCOMPARE(
+        parametros.CaminhoPdf,
+        std::optional<QString>(QDir::toNativeSeparators(second.filePath(QStringLiteral("PDF")))));
 }
 
 QTEST_GUILESS_MAIN(DemoWorkspaceTest)

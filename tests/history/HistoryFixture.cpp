@@ -26,6 +26,26 @@ void HistoryFixture::insert(const QString &NomeArquivo, const QString &when, con
     insert.step();
 }
 
+void HistoryFixture::insertMany(int count, const QDateTime &first)
+{
+    store.connection().executeBatch(QStringLiteral("BEGIN;"));
+    SqlStatement insert(store.connection(),
+                        QStringLiteral("INSERT INTO Arquivos (DataEnvio, NomeArquivo, "
+                                       "StatusEnvio, Erro) VALUES (?, ?, 'S', ?)"));
+    for (int i = 0; i < count; ++i) {
+        insert.bind(1, History::storedDateTime(first.addSecs(qint64(i) * 60)))
+            .bind(2, QStringLiteral("lote_%1.xml").arg(i))
+            .bind(3,
+                  appendToErro(QString(), QStringLiteral("OLU"),
+                               QStringLiteral("A tag <DataAto> do ato %1 nao pode estar "
+                                              "vazia Verifique ! Vide Manual de Integração")
+                                   .arg(i)));
+        insert.step();
+        insert.reset();
+    }
+    store.connection().executeBatch(QStringLiteral("COMMIT;"));
+}
+
 QStringList HistoryFixture::allNames()
 {
     SqlStatement query(store.connection(),

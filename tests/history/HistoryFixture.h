@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "common/ProgressDisplay.h"
 #include "common/SaveFileDialog.h"
 #include "store/DataModule.h"
 
@@ -35,6 +36,33 @@ public:
     std::vector<Opened> opened;
 };
 
+// Records what a progress display was shown and presses its button once the bar has reached
+// cancelAt steps.
+class RecordingProgress final : public ProgressDisplay
+{
+public:
+    void begin(const QString &label, qint64 total) override
+    {
+        labels << label;
+        lastTotal = total;
+        lastDone = 0;
+        open = true;
+    }
+    void advance(qint64 done, qint64 total) override
+    {
+        lastDone = done;
+        lastTotal = total;
+    }
+    bool cancelRequested() const override { return cancelAt && lastDone >= *cancelAt; }
+    void end() override { open = false; }
+
+    std::optional<qint64> cancelAt;
+    QStringList labels;
+    qint64 lastTotal = 0;
+    qint64 lastDone = 0;
+    bool open = false;
+};
+
 // A store of its own in a temporary application folder, with records written directly.
 class HistoryFixture
 {
@@ -44,6 +72,10 @@ public:
     // Date and time as day/month/year hh:mm:ss, or an empty text for a record without a date.
     void insert(const QString &NomeArquivo, const QString &when,
                 const QString &Erro = QStringLiteral("OLU"));
+
+    // count records named lote_N.xml, one a minute from first, as a validation run writes
+    // them, in one transaction.
+    void insertMany(int count, const QDateTime &first);
 
     // NomeArquivo of every record left in the table, in row order.
     QStringList allNames();

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -109,6 +110,10 @@ private slots:
     void cancelledReportWritesNothing();
     void failedWriteKeepsTheEarlierReport();
     void writerReportsAFailingDevice();
+    void reportBytesStayTheSame_data();
+    void reportBytesStayTheSame();
+    void reportIsWrittenOffTheCallingThread();
+    void cancelledReportKeepsTheEarlierOne();
 
     void clearingRemovesThePeriodAndUndatedRecords_data();
     void clearingRemovesThePeriodAndUndatedRecords();
@@ -379,6 +384,120 @@ void TestInconsistencyLog::writerReportsAFailingDevice()
         report.add(record);
     QVERIFY(!report.finish());
     QVERIFY(!report.errorText().isEmpty());
+}
+
+void TestInconsistencyLog::reportBytesStayTheSame_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("expected");
+
+    // Offices compare and archive these reports; the files under fixtures/ hold the bytes
+    // every earlier version wrote for this history.
+    QTest::newRow("a period") << QStringLiteral("01/12/2021") << QStringLiteral("13/12/2021")
+                              << QStringLiteral("Recusado-periodo.xml");
+    QTest::newRow("before any search")
+        << QString() << QString() << QStringLiteral("Recusado-todos.xml");
+}
+
+void TestInconsistencyLog::reportBytesStayTheSame()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, expected);
+
+    const QString header = QStringLiteral("OLU -------------------------------------- OLU "
+                                          "--------------------------------------\r\n   -->  ");
+    f->insert(QStringLiteral("depois.xml"), QStringLiteral("14/12/2021 00:00:00"));
+    f->insert(QStringLiteral("123456_ação.xml"), QStringLiteral("13/12/2021 23:59:59"),
+              header
+                  + QStringLiteral("Certidão de óbito: taxa € 10 <a&b> \"x\" 'y' 😀\r\n\r\n"
+                                   "   --> linha\tcom\x01"
+                                   "controle"));
+    f->insert(QStringLiteral("sem_data.xml"), QString(), QStringLiteral("PDF"));
+    // Made later but dated earlier: the report keeps the order the records were made in.
+    f->insert(QStringLiteral("cedo.xml"), QStringLiteral("01/12/2021 00:00:00"),
+              QStringLiteral("PDF -------------------------------------- PDF "
+                             "--------------------------------------\r\n   -->  m3\r\n")
+                  + header + QStringLiteral("m1\r\n\r\n   --> m2"));
+    f->insert(QStringLiteral("antes.xml"), QStringLiteral("30/11/2021 23:59:59"));
+    f->insert(QStringLiteral("]]>&amp;.xml"), QStringLiteral("05/12/2021 12:00:00"),
+              QStringLiteral("só CR\rsó LF\nbrancos no fim   "));
+    f->insert(QStringLiteral("vazio.xml"), QStringLiteral("02/12/2021 10:00:00"), QString());
+    if (!inicio.isEmpty())
+        QVERIFY(log().AcBuscaPeriodoExecute(inicio, fim));
+
+    QTemporaryDir chosen;
+    const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
+    f->saveFile.answer = target;
+    QCOMPARE(log().actGerarXmlLogExecute(), target);
+
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QFile fixture(QStringLiteral(TRAMORA_HISTORY_FIXTURES "/") + expected);
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    QCOMPARE(written.readAll(), fixture.readAll());
+}
+
+void TestInconsistencyLog::reportIsWrittenOffTheCallingThread()
+{
+    // Five weeks of a busy office, one record a minute; the report takes the last four.
+    constexpr int records = 50000;
+    f->insertMany(records, QDateTime(QDate(2021, 11, 8), QTime(0, 0)));
+    QVERIFY(
+        log().AcBuscaPeriodoExecute(QStringLiteral("15/11/2021"), QStringLiteral("13/12/2021")));
+    const qint64 expected = qint64(f->history().idsIn(log().searchedPeriod()).size());
+    QCOMPARE(expected, qint64(records - 7 * 24 * 60));
+    test::RecordingProgress progress;
+    InconsistencyLog followed(f->history(), f->clock, f->messages, f->saveFile,
+                              f->applicationFolder(), &progress);
+    QVERIFY(
+        followed.AcBuscaPeriodoExecute(QStringLiteral("15/11/2021"), QStringLiteral("13/12/2021")));
+    const QString target = QDir(f->applicationFolder()).filePath(QStringLiteral("Recusado.xml"));
+    f->saveFile.answer = target;
+
+    QElapsedTimer took;
+    took.start();
+    const test::LongestStall stall;
+    QCOMPARE(followed.actGerarXmlLogExecute(), target);
+    QVERIFY2(stall.milliseconds() < 250, qPrintable(QString::number(stall.milliseconds())));
+    QVERIFY2(took.elapsed() > 500, "the history is too small to tell a stall from the work");
+
+    QCOMPARE(progress.labels, QStringList{QStringLiteral("Gerar xml do log")});
+    QCOMPARE(progress.lastTotal, expected);
+    QCOMPARE(progress.lastDone, expected);
+    QVERIFY(!progress.open);
+    const auto report = readReport(target);
+    QVERIFY(report);
+    QCOMPARE(report->childTexts.size(), expected);
+    QCOMPARE(report->childTexts.front().value(0), QStringLiteral("15/11/2021 00:00:00"));
+    QCOMPARE(report->childTexts.back().value(0), QStringLiteral("12/12/2021 17:19:00"));
+    // Only the renamed report is left in the folder.
+    QCOMPARE(QDir(f->applicationFolder()).entryList({QStringLiteral("Recusado*")}, QDir::Files),
+             QStringList{QStringLiteral("Recusado.xml")});
+}
+
+void TestInconsistencyLog::cancelledReportKeepsTheEarlierOne()
+{
+    f->insertMany(50000, QDateTime(QDate(2021, 11, 8), QTime(0, 0)));
+    test::RecordingProgress progress;
+    progress.cancelAt = 1;
+    InconsistencyLog followed(f->history(), f->clock, f->messages, f->saveFile,
+                              f->applicationFolder(), &progress);
+    QTemporaryDir chosen;
+    const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("old");
+    earlier.close();
+    f->saveFile.answer = target;
+
+    QVERIFY(!followed.actGerarXmlLogExecute());
+    QVERIFY(progress.lastDone < 50000);
+    QVERIFY(f->messages.shown().empty());
+    QCOMPARE(test::treeOf(chosen.path()), QStringList{QStringLiteral("Recusado.xml")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("old"));
 }
 
 void TestInconsistencyLog::clearingRemovesThePeriodAndUndatedRecords_data()
