@@ -10,6 +10,7 @@
 
 #include "BenchMessages.h"
 #include "HeapWatch.h"
+#include "ResidentMemory.h"
 #include "common/Clock.h"
 #include "common/SaveFileDialog.h"
 #include "history/HistoryListModel.h"
@@ -136,27 +137,6 @@ double megabytes(qint64 bytes)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
-// The process's resident high-water mark in bytes (Linux), restarted from what is resident
-// now by resetResidentPeak(); -1 where the system does not tell.
-qint64 residentPeak()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetResidentPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 qint64 storeSize(const QString &database)
 {
     return QFileInfo(database).size() + QFileInfo(database + QStringLiteral("-wal")).size();
@@ -232,8 +212,8 @@ int main(int argc, char *argv[])
     }
 
     heapwatch::resetPeak();
-    resetResidentPeak();
-    const qint64 residentBefore = residentPeak();
+    tramora::bench::resetResidentPeak();
+    const qint64 residentBefore = tramora::bench::residentPeakBytes();
     const std::size_t heapBefore = heapwatch::current();
     watch.start();
     const bool written = log.actGerarXmlLogExecute().has_value();
@@ -245,7 +225,7 @@ int main(int argc, char *argv[])
                 megabytes(qint64(heapwatch::peak() - heapBefore)), megabytes(qint64(heapBefore)),
                 megabytes(QFileInfo(reportPath).size()), written ? "" : " NOT WRITTEN");
     std::printf("%-34s %12s %12s resident peak %.1f MB (%.1f MB before)\n", "", "", "",
-                megabytes(residentPeak()), megabytes(residentBefore));
+                megabytes(tramora::bench::residentPeakBytes()), megabytes(residentBefore));
 
     if (oneDay) {
         const qint64 before = storeSize(database);

@@ -7,6 +7,7 @@
 
 #include "BenchMessages.h"
 #include "FtpsTestServer.h"
+#include "ResidentMemory.h"
 
 #include "common/Clock.h"
 #include "store/DataModule.h"
@@ -35,25 +36,6 @@ using namespace tramora;
 namespace {
 
 constexpr qint64 MB = 1024 * 1024;
-
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 UploadConnection connectionTo(int port)
 {
@@ -177,7 +159,7 @@ double queueSeconds(int port, int packages, qint64 size, int quantUpLoad, qint64
         else
             std::fprintf(stderr, "a package failed\n");
     });
-    resetPeakResident();
+    tramora::bench::resetResidentPeak();
     QElapsedTimer wall;
     wall.start();
     while (sent < packages && wall.elapsed() < 900000) {
@@ -188,7 +170,7 @@ double queueSeconds(int port, int packages, qint64 size, int quantUpLoad, qint64
     }
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     if (peakKb)
-        *peakKb = peakResidentKb();
+        *peakKb = tramora::bench::residentPeakBytes() / 1024;
     return seconds;
 }
 
