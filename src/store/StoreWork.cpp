@@ -1,13 +1,14 @@
 #include "store/StoreWork.h"
 
+#include "common/BoundedWork.h"
 #include "common/ProgressDisplay.h"
 #include "store/SqlConnection.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
-#include <thread>
 
 namespace tramora {
 
@@ -24,8 +25,6 @@ void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, c
 {
     StoreWorkProgress state;
     std::exception_ptr failure;
-    QEventLoop loop;
-    std::atomic<bool> finished{false};
 
     if (progress)
         progress->begin(label, 0);
@@ -38,11 +37,10 @@ void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, c
         if (progress->cancelRequested())
             state.cancelled = true;
     };
-    QTimer poll;
-    poll.setInterval(progressIntervalMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, follow);
 
-    std::thread worker([&] {
+    // Waited for to its end, never left behind: the work may refer to this call's locals.
+    BoundedWork worker;
+    worker.start([&] {
         try {
             SqlConnection own;
             own.openSameStoreAs(store);
@@ -50,17 +48,21 @@ void runOnOwnConnection(const SqlConnection &store, ProgressDisplay *progress, c
         } catch (...) {
             failure = std::current_exception();
         }
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // A button pressed before the work began counts at once.
     follow();
-    poll.start();
-    // The quit posted by a worker that ended before the loop began is delivered by exec().
-    while (!finished.load())
+    if (!worker.waitFor(std::chrono::milliseconds(1))) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(progressIntervalMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            follow();
+            if (worker.finished())
+                loop.quit();
+        });
+        poll.start();
         loop.exec();
-    worker.join();
-    poll.stop();
+    }
     follow();
     if (progress)
         progress->end();
