@@ -19,6 +19,13 @@ using test::RecordingMessageBoxes;
 
 namespace {
 
+// A report an earlier run left where the new one goes.
+bool writeEarlierReport(const QString &path)
+{
+    QFile earlier(path);
+    return earlier.open(QIODevice::WriteOnly) && earlier.write("old") == 3;
+}
+
 // What an XML reader makes of a report: the declaration and, per Dados, its children's
 // names and texts in document order.
 struct ReadReport
@@ -293,10 +300,7 @@ void TestInconsistencyLog::reportExportsTheVisibleRecordsAsRecusadoXml()
     // earlier report there is replaced.
     QTemporaryDir chosen;
     const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
-    QFile earlier(target);
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("old");
-    earlier.close();
+    QVERIFY(writeEarlierReport(target));
     f->saveFile.answer = QDir(chosen.path()).filePath(QStringLiteral("relatorio.xml"));
 
     QCOMPARE(log().actGerarXmlLogExecute(), target);
@@ -486,16 +490,14 @@ void TestInconsistencyLog::cancelledReportKeepsTheEarlierOne()
                               f->applicationFolder(), &progress);
     QTemporaryDir chosen;
     const QString target = QDir(chosen.path()).filePath(QStringLiteral("Recusado.xml"));
-    QFile earlier(target);
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("old");
-    earlier.close();
+    QVERIFY(writeEarlierReport(target));
     f->saveFile.answer = target;
 
     QVERIFY(!followed.actGerarXmlLogExecute());
     QVERIFY(progress.lastDone < 50000);
     QVERIFY(f->messages.shown().empty());
     QCOMPARE(test::treeOf(chosen.path()), QStringList{QStringLiteral("Recusado.xml")});
+    QFile earlier(target);
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("old"));
 }
