@@ -58,18 +58,8 @@ constexpr qint64 incrementalVacuum = 2;
 // prepared statements are kept for reuse.
 qint64 pragmaValue(SqlConnection &connection, const char *name)
 {
-    const QByteArray sql = QByteArrayLiteral("PRAGMA ") + name;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &statement,
-                           nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DataLayerError(connection.lastErrorText());
-    }
-    const qint64 value
-        = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-    sqlite3_finalize(statement);
-    return value;
+    SqlStatement query(connection, QStringLiteral("PRAGMA ") + QLatin1String(name));
+    return query.step() ? query.integer(0) : 0;
 }
 
 // The stored form read field by field. The general date parser takes some 45 µs a value,
