@@ -11,6 +11,8 @@ packages=(
     clang libclang-rt-14-dev qpdf libqpdf-dev ghostscript zip vsftpd tinyproxy openssl
     fuse3 python3-fusepy
     xvfb xdotool x11-apps imagemagick
+    # The login entry's tests read it with a desktop's own validator and launcher.
+    desktop-file-utils libglib2.0-bin
     # The Windows build (mingw-w64 cross compiler, the host's Qt tools for moc/rcc/uic) and Wine,
     # which runs its tests.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

@@ -67,7 +67,7 @@ void ApplicationRoot::wireSettingsAndHistory()
     settings->setFrameShape(QFrame::NoFrame);
     settings->setWidget(
         new SettingsTab({&m_startup.dataModule(), services.messages, m_services.folders,
-                         [window] { window->updateHomologationNotice(); }}));
+                         [window] { window->updateHomologationNotice(); }, m_services.loginStart}));
     window->setSettingsTab(settings);
 
     m_proxy = std::make_unique<ProxyActions>(m_startup.dataModule(), *services.messages, window);

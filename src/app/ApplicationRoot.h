@@ -10,6 +10,7 @@
 namespace tramora {
 
 class FolderDialog;
+class LoginStart;
 class MessageWindow;
 class ProxyActions;
 class SaveFileDialog;
@@ -17,14 +18,16 @@ class SendQueue;
 class ValidationRun;
 
 // Everything the application asks of the world beyond what the window itself does: the
-// dialogs of the settings and history tabs, and where the central is. main() gives the real
-// ones; tests give their own and drive the whole application offscreen.
+// dialogs of the settings and history tabs, where the central is, and the program's entry
+// among those the system starts at login. main() gives the real ones; tests give their own
+// and drive the whole application offscreen.
 struct ApplicationServices
 {
     MainWindowServices window;
     FolderDialog *folders = nullptr;
     SaveFileDialog *saveFile = nullptr;
     UploadConnection central;
+    LoginStart *loginStart = nullptr;
 };
 
 // The composition root: the main window with its tabs, the validation run and the send queue,

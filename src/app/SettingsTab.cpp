@@ -2,6 +2,7 @@
 
 #include "common/FolderDialog.h"
 #include "common/MessageBoxes.h"
+#include "platform/LoginStart.h"
 #include "store/DataLayerError.h"
 #include "store/DataModule.h"
 
@@ -56,6 +57,8 @@ SettingsTab::SettingsTab(Services services, QWidget *parent)
     layout->addWidget(createFolderStep());
     layout->addWidget(createHomologationStep());
     layout->addWidget(mode);
+    if (m_services.loginStart)
+        layout->addWidget(createLoginStartGroup());
     layout->addStretch();
 
     connect(qApp, &QApplication::focusChanged, this,
@@ -220,6 +223,18 @@ QGroupBox *SettingsTab::createModeStep()
     return step;
 }
 
+QGroupBox *SettingsTab::createLoginStartGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Inicialização"), this);
+    m_loginStartBox
+        = new QCheckBox(QStringLiteral("Iniciar o aplicativo ao entrar no sistema"), group);
+    m_loginStartBox->setObjectName(QStringLiteral("IniciarComSistema"));
+    connect(m_loginStartBox, &QCheckBox::toggled, this, &SettingsTab::changeLoginStart);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(m_loginStartBox);
+    return group;
+}
+
 QPushButton *SettingsTab::createSaveButton(QWidget *parent)
 {
     auto *button = new QPushButton(QStringLiteral("Salvar alterações"), parent);
@@ -260,6 +275,7 @@ void SettingsTab::reload()
     m_editing = false;
     m_pending = m_services.data->parametros();
     showRecord(m_pending);
+    showLoginStart();
 }
 
 void SettingsTab::showRecord(const Parametros &record)
@@ -276,6 +292,28 @@ void SettingsTab::showRecord(const Parametros &record)
         m_processo->setChecked(record.Processo);
     }
     m_quantUpLoad->setText(record.QuantUpLoad ? QString::number(*record.QuantUpLoad) : QString());
+}
+
+void SettingsTab::showLoginStart()
+{
+    if (!m_loginStartBox)
+        return;
+    // The entry can also be removed or switched off from the desktop's own settings.
+    const QSignalBlocker blocker(m_loginStartBox);
+    m_loginStartBox->setChecked(m_services.loginStart->isEnabled());
+}
+
+void SettingsTab::changeLoginStart(bool enabled)
+{
+    LoginStart &entry = *m_services.loginStart;
+    if (!(enabled ? entry.enable() : entry.disable()))
+        m_services.messages->error(
+            joinLines({enabled ? QStringLiteral("Não foi possível fazer o aplicativo iniciar ao "
+                                                "entrar no sistema.")
+                               : QStringLiteral("Não foi possível impedir que o aplicativo "
+                                                "inicie ao entrar no sistema."),
+                       entry.location(), entry.errorString()}));
+    showLoginStart();
 }
 
 void SettingsTab::post()

@@ -16,11 +16,13 @@ namespace tramora {
 
 class DataModule;
 class FolderDialog;
+class LoginStart;
 class MessageBoxes;
 
 // Tab 2: the folders, homologation or production, automatic mode and the number of parallel
 // uploads. The record is browsed until focus enters one of the settings groups; every post
-// stores it at once.
+// stores it at once. Starting the program at login is no column of the record: its box shows
+// the system's entry and changes it at once.
 class SettingsTab final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
         FolderDialog *folders = nullptr;
         // Repaints the homologation notice of tab 4 after Homolog may have changed.
         std::function<void()> homologationChanged;
+        // The program's entry among those the system starts at login; without it the tab
+        // offers no such choice.
+        LoginStart *loginStart = nullptr;
     };
 
     explicit SettingsTab(Services services, QWidget *parent = nullptr);
@@ -61,6 +66,7 @@ public:
     QToolButton *upButton() const { return m_up; }
     QToolButton *downButton() const { return m_down; }
     QList<QPushButton *> saveButtons() const { return m_saveButtons; }
+    QCheckBox *loginStartBox() const { return m_loginStartBox; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +75,7 @@ private:
     QGroupBox *createFolderStep();
     QGroupBox *createHomologationStep();
     QGroupBox *createModeStep();
+    QGroupBox *createLoginStartGroup();
     QWidget *createFolderRow(const QString &title, QLineEdit *&field, QPushButton *&button);
     QPushButton *createSaveButton(QWidget *parent);
 
@@ -79,6 +86,8 @@ private:
     void stepQuantUpLoad(int delta);
     void post();
     void showRecord(const Parametros &record);
+    void showLoginStart();
+    void changeLoginStart(bool enabled);
 
     Services m_services;
     Parametros m_pending;
@@ -95,6 +104,7 @@ private:
     QToolButton *m_up = nullptr;
     QToolButton *m_down = nullptr;
     QList<QPushButton *> m_saveButtons;
+    QCheckBox *m_loginStartBox = nullptr;
 };
 
 } // namespace tramora

@@ -10,6 +10,7 @@
 
 #include "common/CentralEndpoints.h"
 #include "common/Clock.h"
+#include "platform/LoginStart.h"
 #include "platform/TerminationSignals.h"
 #include "update/CentralServiceStatus.h"
 #include "update/ProgramRestart.h"
@@ -54,10 +55,17 @@ int runApplication(QApplication &application, QString &restartProgram)
         return 1;
     }
 
+    // The portable folder may have been moved since the entry was written; failing that, the
+    // entry still starts the program from where it was, which the settings tab can repair.
+    tramora::LoginStart loginStart(QStringLiteral("Tramora"), executable);
+    loginStart.followProgram();
+
     tramora::StartupSequence startup(
         tramora::StartupEnvironment{.applicationFolder = folder,
                                     .computerName = tramora::NomeComputador(),
-                                    .executablePath = executable},
+                                    .executablePath = executable,
+                                    .startedAtLogin
+                                    = tramora::startedAtLogin(QCoreApplication::arguments())},
         messages, clock);
     startup.createDataModule();
     if (tramora::ProgramEnding::isRequested())
@@ -86,6 +94,7 @@ int runApplication(QApplication &application, QString &restartProgram)
             &folders,
             &saveDialog,
             tramora::UploadConnection::forCentral(central),
+            &loginStart,
         });
     tramora::MainWindow &window = root.window();
     messages.setParent(&window);

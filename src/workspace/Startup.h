@@ -22,6 +22,8 @@ struct StartupEnvironment
     NetworkPathCheck networkPathCheck = isNetworkPath;
     // The running program; empty when no update can have left anything beside it.
     QString executablePath = QString();
+    // The system started the program as the user logged in, not somebody by hand.
+    bool startedAtLogin = false;
 };
 
 // The start-up steps that need no window, in the order the windows call them: the data

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "common/FolderDialog.h"
+#include "platform/LoginStart.h"
 #include "store/DataModule.h"
 #include "transmission/FtpProxyRoute.h"
 
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,10 +54,17 @@ struct Fixture
     AnsweringFolderDialog folders;
     DataModule data{{folder.path(), QStringLiteral("CARTORIO-01")}, messages, clock};
     int noticeUpdates = 0;
+    // The entry lives in the test's folder; under Wine it is a value of its own in the
+    // session's registry, removed with the fixture.
+    LoginStart loginStart{QStringLiteral("tramora-tst_settings"),
+                          path(QStringLiteral("Programa/tramora.exe"))};
     std::unique_ptr<SettingsTab> tab;
 
     explicit Fixture(const std::function<void(Parametros &)> &edit = {})
     {
+#ifndef Q_OS_WIN
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+#endif
         data.DataModuleCreate();
         Parametros record = data.parametros();
         record.Cns = QStringLiteral("123456");
@@ -66,16 +75,25 @@ struct Fixture
         if (edit)
             edit(record);
         data.postParametros(record);
-        tab = std::make_unique<SettingsTab>(
-            SettingsTab::Services{&data, &messages, &folders, [this] { ++noticeUpdates; }});
+        tab = std::make_unique<SettingsTab>(SettingsTab::Services{
+            &data, &messages, &folders, [this] { ++noticeUpdates; }, &loginStart});
     }
+    ~Fixture()
+    {
+        loginStart.disable();
+    }
+    Fixture(const Fixture &) = delete;
+    Fixture &operator=(const Fixture &) = delete;
 
     QString path(const QString &relative) const
     {
         return QDir::toNativeSeparators(folder.filePath(relative));
     }
     // What the file holds, not what the module remembers.
-    Parametros stored() { return data.reloadParametros(); }
+    Parametros stored()
+    {
+        return data.reloadParametros();
+    }
 };
 
 void setProxy(Parametros &record)
@@ -104,6 +122,9 @@ private slots:
     void folderChooser();
     void savingKeepsWhatOtherScreensStored();
     void folderDialogCreatesNoFolderUnasked();
+    void loginStartBoxWritesAndRemovesTheEntry();
+    void loginStartBoxShowsTheSystemsEntry();
+    void refusedLoginStartIsExplained();
 
     void clearingTheProxyAsksFirst_data();
     void clearingTheProxyAsksFirst();
@@ -341,6 +362,72 @@ void TestSettings::folderDialogCreatesNoFolderUnasked()
     QCOMPARE(dialog.chooseFolder(start.path()), std::nullopt);
     QVERIFY(inspected);
     QCOMPARE(QDir(start.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSettings::loginStartBoxWritesAndRemovesTheEntry()
+{
+    Fixture fixture;
+    QCheckBox *box = fixture.tab->loginStartBox();
+    QVERIFY(box);
+    QVERIFY(!box->isChecked());
+    // Read as the next start of the program reads it.
+    const LoginStart system(QStringLiteral("tramora-tst_settings"), QString());
+
+    // No column of the record: a browsed record takes the click at once.
+    box->click();
+    QVERIFY(box->isChecked());
+    QVERIFY(system.isEnabled());
+    QCOMPARE(system.startedProgram(), fixture.path(QStringLiteral("Programa/tramora.exe")));
+#ifndef Q_OS_WIN
+    QVERIFY(QFile::exists(
+        fixture.folder.filePath(QStringLiteral("config/autostart/tramora-tst_settings.desktop"))));
+#endif
+    QVERIFY(!fixture.tab->isEditing());
+
+    box->click();
+    QVERIFY(!box->isChecked());
+    QVERIFY(!system.isEnabled());
+    QCOMPARE(fixture.messages.texts(), QStringList());
+}
+
+void TestSettings::loginStartBoxShowsTheSystemsEntry()
+{
+    Fixture fixture;
+    LoginStart elsewhere(QStringLiteral("tramora-tst_settings"),
+                         fixture.path(QStringLiteral("Antiga/tramora.exe")));
+    QVERIFY(elsewhere.enable());
+    fixture.tab->show();
+    QVERIFY(fixture.tab->loginStartBox()->isChecked());
+
+    // Switched off from outside while the tab was hidden.
+    fixture.tab->hide();
+    QVERIFY(elsewhere.disable());
+    fixture.tab->show();
+    QVERIFY(!fixture.tab->loginStartBox()->isChecked());
+}
+
+void TestSettings::refusedLoginStartIsExplained()
+{
+#ifdef Q_OS_WIN
+    QSKIP("nothing refuses a write to the user's own Run key under Wine");
+#else
+    Fixture fixture;
+    // Where the configuration folder should be there is a file.
+    QFile blocker(fixture.path(QStringLiteral("config")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    fixture.tab->loginStartBox()->click();
+    QVERIFY(!fixture.tab->loginStartBox()->isChecked());
+    QCOMPARE(fixture.messages.shown().size(), size_t(1));
+    QCOMPARE(fixture.messages.shown().front().kind, test::RecordingMessageBoxes::Shown::Error);
+    const QStringList lines = fixture.messages.shown().front().text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0),
+             QStringLiteral("Não foi possível fazer o aplicativo iniciar ao entrar no sistema."));
+    QCOMPARE(lines.at(1), fixture.loginStart.location());
+    QVERIFY(!lines.at(2).isEmpty());
+#endif
 }
 
 void TestSettings::clearingTheProxyAsksFirst_data()
