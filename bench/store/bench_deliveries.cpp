@@ -123,15 +123,46 @@ const std::vector<Case> cases{
      }},
 };
 
-std::vector<Timing> measure(const QString &folder, SilentMessages &messages, const Clock &clock)
+struct Figures
+{
+    std::vector<Timing> filters;
+    double deepPageMs = 0; // a page near the month's end, as a scrolled list reads it
+    double stemMicroseconds = 0; // the batch run's look for a package name, once an act
+    double recordMicroseconds = 0; // one delivery recorded, synced as the program does
+};
+
+template<typename Work>
+double meanMicroseconds(int times, Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < times; ++i)
+        work(i);
+    return double(timer.nsecsElapsed()) / 1000.0 / times;
+}
+
+Figures measure(const QString &folder, int deliveries, SilentMessages &messages, const Clock &clock)
 {
     // Opened again, as the program starts: nothing of the journal is in the store's cache.
     DataModule store({folder, computer}, messages, clock);
     store.DataModuleCreate();
-    std::vector<Timing> timings;
+    Figures figures;
     for (const Case &c : cases)
-        timings.push_back(timeFilter(store, c.query()));
-    return timings;
+        figures.filters.push_back(timeFilter(store, c.query()));
+
+    DeliveryJournal &journal = store.deliveries();
+    const DeliveryQuery month{monthFrom, monthTo, QString()};
+    const qint64 deepAfter = journal.page(month, 0, 1).front().id + journal.count(month) - 150;
+    figures.deepPageMs
+        = meanMicroseconds(20, [&](int) { journal.page(month, deepAfter, pageSize); }) / 1000.0;
+    figures.stemMicroseconds = meanMicroseconds(1000, [&](int i) {
+        const QDateTime moment = firstDelivery.addSecs(spanSeconds * (i * 997 % 1000) / 1000);
+        journal.containsStem(cns + u'_' + moment.toString(QStringLiteral("ddMMyyyyHHmmsszzz")));
+    });
+    const QDateTime after = firstDelivery.addSecs(spanSeconds + 60);
+    figures.recordMicroseconds = meanMicroseconds(
+        200, [&](int i) { journal.record(deliveryAt(after.addSecs(i), deliveries + i)); });
+    return figures;
 }
 
 } // namespace
@@ -152,18 +183,26 @@ int main(int argc, char *argv[])
         store.DataModuleCreate();
         fill(store, count);
     }
-    const std::vector<Timing> small = measure(smallFolder.path(), messages, clock);
-    const std::vector<Timing> big = measure(bigFolder.path(), messages, clock);
+    const Figures small = measure(smallFolder.path(), anchor, messages, clock);
+    const Figures big = measure(bigFolder.path(), deliveries, messages, clock);
 
     std::printf("%-28s %22s %22s %8s\n", "filter (count + page of 100)",
                 qPrintable(QStringLiteral("%1 deliveries").arg(anchor)),
                 qPrintable(QStringLiteral("%1 deliveries").arg(deliveries)), "ratio");
     for (size_t i = 0; i < cases.size(); ++i) {
+        const Timing &a = small.filters[i];
+        const Timing &b = big.filters[i];
         std::printf("%-28s %7.2f ms (1st %6.2f) %7.2f ms (1st %6.2f) %7.1fx   [%lld found, "
                     "%lld; page %lld]\n",
-                    cases[i].label, small[i].median, small[i].first, big[i].median, big[i].first,
-                    big[i].median / small[i].median, static_cast<long long>(small[i].count),
-                    static_cast<long long>(big[i].count), static_cast<long long>(big[i].page));
+                    cases[i].label, a.median, a.first, b.median, b.first, b.median / a.median,
+                    static_cast<long long>(a.count), static_cast<long long>(b.count),
+                    static_cast<long long>(b.page));
     }
+    const auto line = [](const char *label, double a, double b, const char *unit) {
+        std::printf("%-28s %10.2f %-11s %10.2f %-11s %7.1fx\n", label, a, unit, b, unit, b / a);
+    };
+    line("page near the month's end", small.deepPageMs, big.deepPageMs, "ms");
+    line("package name in use?", small.stemMicroseconds, big.stemMicroseconds, "us");
+    line("record one delivery", small.recordMicroseconds, big.recordMicroseconds, "us");
     return 0;
 }
