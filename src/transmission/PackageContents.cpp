@@ -16,16 +16,16 @@ std::optional<QList<DeliveredFile>> filesInPackage(const QString &zipPath)
     bool whole = true;
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < entries && whole; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0
-            || (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
+        zip_stat_t entry;
+        zip_stat_init(&entry);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &entry) != 0
+            || (entry.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
             whole = false;
             break;
         }
         DeliveredFile file;
-        file.name = QString::fromUtf8(stat.name);
-        file.size = qint64(stat.size);
+        file.name = QString::fromUtf8(entry.name);
+        file.size = qint64(entry.size);
         file.isIndex = file.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
         files.push_back(file);
     }

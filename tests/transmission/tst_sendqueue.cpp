@@ -925,6 +925,9 @@ void TestSendQueue::deliveryIsRecordedOnceBeforeThePackageGoes()
     QCOMPARE(found->serverFolder, QStringLiteral("/ftp2/"));
     QCOMPARE(found->serverSize, size);
     QCOMPARE(found->attempts, 1);
+    // The test's package is no ZIP: a package whose directory cannot be read is recorded all
+    // the same, without its files.
+    QVERIFY(found->files.isEmpty());
     QVERIFY(before <= found->uploadStarted && found->uploadStarted <= found->uploadEnded);
     QVERIFY(found->uploadEnded <= QDateTime::currentDateTime());
     QCOMPARE(m_data->deliveries().count({before.date(), QDate::currentDate(), QString()}), 1);
