@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DeliveryJournal.h"
 #include "store/History.h"
 #include "store/Parametros.h"
 #include "store/SqlConnection.h"
@@ -12,7 +13,7 @@ class Clock;
 class MessageBoxes;
 
 // Owns the connection to the local store for the life of the application, with the
-// parameters record and the history on top of it.
+// parameters record, the history and the journal of deliveries on top of it.
 class DataModule final
 {
 public:
@@ -41,6 +42,8 @@ public:
     void postParametros(const Parametros &record);
 
     History &history() { return m_history; }
+    // The deliveries the central confirmed; clearing the history leaves them.
+    DeliveryJournal &deliveries() { return m_deliveries; }
     SqlConnection &connection() { return m_connection; }
 
     static QString dataFolderName() { return QStringLiteral("Data"); }
@@ -58,6 +61,7 @@ private:
     ParametrosTable m_parametrosTable;
     Parametros m_parametros;
     History m_history;
+    DeliveryJournal m_deliveries;
 };
 
 } // namespace tramora

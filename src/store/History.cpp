@@ -77,7 +77,10 @@ std::optional<QDateTime> readStoredDateTime(const QString &text)
             && date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
-    return History::parseStoredDateTime(text);
+    QDateTime moment = QDateTime::fromString(text.left(storedFormat.size()), storedFormat);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
 }
 
 } // namespace
@@ -110,10 +113,7 @@ QString History::storedDateTime(const QDateTime &moment)
 
 std::optional<QDateTime> History::parseStoredDateTime(const QString &text)
 {
-    QDateTime moment = QDateTime::fromString(text.left(storedFormat.size()), storedFormat);
-    if (!moment.isValid())
-        return std::nullopt;
-    return moment;
+    return readStoredDateTime(text);
 }
 
 QString History::visibleCondition() const

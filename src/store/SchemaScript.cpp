@@ -34,6 +34,28 @@ CREATE TABLE IF NOT EXISTS Arquivos (
     Erro        VARCHAR(2000)
 );
 
+-- Cria a Tabela Enviados: um registro por pacote entregue, nunca apagado com o historico
+CREATE TABLE IF NOT EXISTS Enviados (
+    Id              INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    NomePacote      VARCHAR(253) NOT NULL UNIQUE,
+    NomeMarcador    VARCHAR(253),
+    Versao          VARCHAR(20),
+    PastaServidor   VARCHAR(253),
+    TamanhoServidor INTEGER,
+    InicioEnvio     DATETIME,
+    FimEnvio        DATETIME,
+    Tentativas      INTEGER
+);
+
+-- Cria a Tabela EnviadosArquivos: os arquivos que cada pacote entregue levou
+CREATE TABLE IF NOT EXISTS EnviadosArquivos (
+    Id          INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    EnviadoId   INTEGER NOT NULL REFERENCES Enviados (Id),
+    NomeArquivo VARCHAR(253) NOT NULL,
+    Tamanho     INTEGER,
+    Indice      BOOLEAN NOT NULL
+);
+
 -- Cria a Tabela LgpdTipoInforcacao
 CREATE TABLE IF NOT EXISTS LgpdTipoInforcacao (
     Id             INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
@@ -71,6 +93,16 @@ CREATE INDEX IF NOT EXISTS ArquivosDataEnvio ON Arquivos (DataEnvio);
 CREATE INDEX IF NOT EXISTS ArquivosIdDataEnvio ON Arquivos (Id, DataEnvio);
 )sql";
 
+// The journal of deliveries is read by the day its upload ended (a month among millions), and
+// its index files are searched by a part of their name within such a period: the date index
+// bounds the period, the files' index answers the search for each delivery without reading
+// the files' rows, and the package name's own unique index answers whether a name was used.
+constexpr const char *indexDeliveries = R"sql(
+CREATE INDEX IF NOT EXISTS EnviadosFimEnvio ON Enviados (FimEnvio);
+CREATE INDEX IF NOT EXISTS EnviadosArquivosEnviado
+    ON EnviadosArquivos (EnviadoId, Indice, NomeArquivo);
+)sql";
+
 // True when Arquivos is missing (a new file, which the script creates with the old column)
 // or its message column is not TEXT yet.
 bool historyNeedsRebuild(SqlConnection &connection)
@@ -92,6 +124,7 @@ void runSchemaScript(SqlConnection &connection)
     if (historyNeedsRebuild(connection))
         script += QString::fromUtf8(rebuildHistory);
     script += QString::fromUtf8(indexHistory);
+    script += QString::fromUtf8(indexDeliveries);
     try {
         connection.executeBatch(script);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "HistoryFixture.h"
 
 #include "history/InconsistencyLog.h"
+#include "store/DeliveryJournal.h"
 #include "store/SqlConnection.h"
 
 #include <QFileInfo>
@@ -34,6 +35,8 @@ private slots:
     void clearingGivesTheSpaceBack();
     void olderStoreIsRebuiltOnlyByALargeClearing();
     void stoppedClearingKeepsWholeBatches();
+    void clearingLeavesTheDeliveries_data();
+    void clearingLeavesTheDeliveries();
 
 private:
     qint64 storeBytes() const;
@@ -147,6 +150,51 @@ void TestHistoryClearing::stoppedClearingKeepsWholeBatches()
     QVERIFY2(*deleted == 0 || *deleted == 2000, qPrintable(QString::number(*deleted)));
     QCOMPARE(qsizetype(f->allNames().size()), qsizetype(50001 - *deleted));
     QVERIFY(f->messages.texts().size() == 1);
+}
+
+void TestHistoryClearing::clearingLeavesTheDeliveries_data()
+{
+    QTest::addColumn<bool>("olderStore");
+    QTest::newRow("a store made now") << false;
+    // The clearing rebuilds such a store whole.
+    QTest::newRow("an older store") << true;
+}
+
+void TestHistoryClearing::clearingLeavesTheDeliveries()
+{
+    QFETCH(bool, olderStore);
+    SqlConnection &connection = f->store.connection();
+    DeliveryJournal &journal = f->store.deliveries();
+    // Delivered on the days of the history the office clears.
+    QStringList names;
+    for (int day = 0; day < 30; ++day) {
+        Delivery delivery;
+        delivery.packageName = QStringLiteral("123456_%1120211000000000.zip").arg(8 + day);
+        delivery.markerName = delivery.packageName.chopped(4) + QStringLiteral("-pdf.txt");
+        delivery.version = QStringLiteral("3.0");
+        delivery.serverFolder = QStringLiteral("/ftp3/");
+        delivery.uploadEnded = QDateTime(QDate(2021, 11, 8).addDays(day), QTime(10, 0));
+        delivery.uploadStarted = delivery.uploadEnded.addSecs(-30);
+        delivery.files = {{delivery.packageName.chopped(4) + QStringLiteral(".xml"), 900, true}};
+        QVERIFY(journal.record(delivery));
+        names << delivery.packageName;
+    }
+    if (olderStore)
+        connection.executeBatch(
+            QStringLiteral("PRAGMA auto_vacuum = NONE; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);"));
+
+    QVERIFY(m_log->actLimparLogExecute(QStringLiteral("01/01/1900"), QStringLiteral("31/12/2999")));
+    QVERIFY(f->allNames().isEmpty());
+    QCOMPARE(pragma(connection, "auto_vacuum"), 2);
+
+    const DeliveryQuery all{QDate(2021, 11, 1), QDate(2021, 12, 31), QString()};
+    QCOMPARE(journal.count(all), qint64(30));
+    QStringList kept;
+    for (const Delivery &delivery : journal.page(all, 0, 100)) {
+        kept << delivery.packageName;
+        QCOMPARE(delivery.files.size(), 1);
+    }
+    QCOMPARE(kept, names);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryClearing)

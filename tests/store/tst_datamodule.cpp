@@ -139,7 +139,8 @@ void TestDataModule::firstStartCreatesAnEncryptedStoreWithDefaults()
     SqlConnection db;
     db.open(path, officeKey);
     QCOMPARE(tableNames(db),
-             (QStringList{QStringLiteral("Arquivos"), QStringLiteral("LgpdTipoInforcacao"),
+             (QStringList{QStringLiteral("Arquivos"), QStringLiteral("Enviados"),
+                          QStringLiteral("EnviadosArquivos"), QStringLiteral("LgpdTipoInforcacao"),
                           QStringLiteral("Parametros")}));
     QCOMPARE(columnType(db, QStringLiteral("Arquivos"), QStringLiteral("Erro")),
              QStringLiteral("TEXT"));
