@@ -99,12 +99,12 @@ DeliveriesTab::DeliveriesTab(DeliveryJournal &journal, SqlConnection &store, con
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformRowHeights(true);
-    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(DeliveryListModel::Package, 330);
     m_list->setColumnWidth(DeliveryListModel::UploadEnded, 138);
     m_list->setColumnWidth(DeliveryListModel::Version, 60);
     m_list->setColumnWidth(DeliveryListModel::ServerFolder, 180);
-    m_list->setColumnWidth(DeliveryListModel::Size, 80);
+    m_list->setColumnWidth(DeliveryListModel::Size, 100);
     m_list->setColumnWidth(DeliveryListModel::Attempts, 70);
 
     m_summary = new QLabel(this);
