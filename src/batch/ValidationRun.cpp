@@ -10,6 +10,7 @@
 #include "common/FolderFiles.h"
 #include "common/MessageBoxes.h"
 #include "platform/FileStamp.h"
+#include "store/DataLayerError.h"
 #include "store/DataModule.h"
 #include "validation/XmlDocument.h"
 #include "workspace/ProcessValues.h"
@@ -18,11 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <exception>
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcValidationRun, "tramora.validationrun")
 
 namespace tramora {
 
@@ -531,7 +535,9 @@ QString ValidationRun::uniqueStamp()
                 || QFileInfo::exists(package + QStringLiteral("-Homolog.zip")))
                 return true;
         }
-        return false;
+        // Long gone from the office's folders, a delivered package still holds its name: the
+        // central would take a second package of that name for the first one.
+        return deliveredUnder(base);
     };
     for (int attempt = 0; attempt < 1000; ++attempt) {
         if (!taken(cns + QLatin1Char('_') + packageStamp(moment)))
@@ -540,6 +546,17 @@ QString ValidationRun::uniqueStamp()
     }
     m_lastStamp = moment;
     return packageStamp(moment);
+}
+
+bool ValidationRun::deliveredUnder(const QString &base)
+{
+    try {
+        return m_store.deliveries().containsStem(base);
+    } catch (const DataLayerError &failure) {
+        // The folders' answer stands; the store's failure shows where the run writes to it.
+        qCWarning(lcValidationRun) << base << "not looked up in the deliveries:" << failure.text();
+        return false;
+    }
 }
 
 WorkspaceFolders ValidationRun::folders() const

@@ -107,6 +107,8 @@ private:
     void pack(const QString &Arquivo);
     void dropDocument();
     QString uniqueStamp();
+    // Whether the journal of deliveries holds a package named "<base>...".
+    bool deliveredUnder(const QString &base);
     WorkspaceFolders folders() const;
     void fileNotes(const std::vector<RecoveryNote> &notes);
     // Files the message once under the given key and shows it; clear() ends it.

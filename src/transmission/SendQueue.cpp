@@ -5,6 +5,7 @@
 #include "common/FormatByteSize.h"
 #include "common/MessageBoxes.h"
 #include "common/TrustStore.h"
+#include "store/DataLayerError.h"
 #include "store/DataModule.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/PackageNames.h"
@@ -210,8 +211,9 @@ void SendQueue::completeHalfMovedPairs()
     const QStringList zips
         = QDir(transmissao).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     for (const QString &zipName : zips) {
-        if (zipName.endsWith(QLatin1String(".zip")) && !marked.contains(zipName))
-            QFile::remove(inFolder(transmissao, zipName));
+        if (zipName.endsWith(QLatin1String(".zip")) && !marked.contains(zipName)
+            && QFile::remove(inFolder(transmissao, zipName)))
+            UploadJournal::forget(inFolder(transmissao, zipName));
     }
 }
 
@@ -323,8 +325,11 @@ void SendQueue::startWorker(const QString &caption, const QString &txt, const QS
     if (connection.extraCaFile.isEmpty() && QFileInfo::exists(extraCaFile()))
         connection.extraCaFile = extraCaFile();
     connection.trust = trustStore(connection.extraCaFile);
-    auto *worker
-        = new TUploaderFiles(caption, txt, zip, remoteFolder, std::move(connection), m_bridge);
+    // Asked here, on the store's thread: only a package the journal holds counts as delivered
+    // when the server merely shows files of its sizes.
+    const bool recorded = deliveryRecorded(QFileInfo(zip).fileName());
+    auto *worker = new TUploaderFiles(caption, txt, zip, remoteFolder, std::move(connection),
+                                      m_bridge, recorded);
     m_workers[caption] = worker;
     connect(worker, &QThread::finished, this, [this, caption] { workerEnded(caption); });
     // A worker that ended before the connection was made must not hold its package forever.
@@ -373,6 +378,9 @@ void SendQueue::workerEnded(const QString &caption)
 
 void SendQueue::applyNotice(const UploadNotice &notice)
 {
+    // Recorded before anything of the package is deleted, while its worker waits.
+    if (notice.kind == UploadNotice::Finished)
+        recordDelivery(notice.delivery);
     const int row = m_model.findRow(notice.caption);
     if (row < 0) {
         // The row was removed by hand; the package still arrived, and must not go again.
@@ -436,8 +444,33 @@ void SendQueue::FileUploadCallback(int kind, const QString &message, int row, qi
     }
 }
 
+void SendQueue::recordDelivery(const Delivery &delivery)
+{
+    try {
+        if (m_data.deliveries().record(delivery))
+            emit delivered(m_data.deliveries().find(delivery.packageName).value_or(delivery));
+    } catch (const DataLayerError &failure) {
+        // The files stay; the next pass finds the package delivered and records it then.
+        qCWarning(lcSendQueue) << delivery.packageName
+                               << "delivered but not recorded:" << failure.text();
+    }
+}
+
+bool SendQueue::deliveryRecorded(const QString &packageName) const
+{
+    try {
+        return m_data.deliveries().contains(packageName);
+    } catch (const DataLayerError &failure) {
+        qCWarning(lcSendQueue) << packageName << "not looked up:" << failure.text();
+        return false;
+    }
+}
+
 void SendQueue::deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT)
 {
+    // Only a package the journal of deliveries holds goes: the record is never lost with it.
+    if (fileNameZIP.isEmpty() || !deliveryRecorded(QFileInfo(fileNameZIP).fileName()))
+        return;
     // The marker first: a package found alone after a stop between the two is known to have
     // been delivered, while a marker found alone stands for a package that never came.
     if (!fileNameTXT.isEmpty() && QFileInfo::exists(fileNameTXT))

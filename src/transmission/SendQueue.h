@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/FolderEmptiness.h"
+#include "store/DeliveryJournal.h"
 #include "transmission/SendingListModel.h"
 #include "transmission/UploadConnection.h"
 #include "transmission/UploadNotice.h"
@@ -80,6 +81,8 @@ signals:
     void processingStopped();
     // A worker's thread ended; sent tells whether its package arrived whole.
     void uploadEnded(const QString &caption, bool sent);
+    // The central confirmed a package and the journal of deliveries holds it now.
+    void delivered(const tramora::Delivery &delivery);
 
 private:
     // Starts whatever can start now; asked for again while it runs, it goes round once more.
@@ -93,6 +96,8 @@ private:
     void setCaption(const QString &caption);
     void watchPrepared();
     void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
+    void recordDelivery(const Delivery &delivery);
+    bool deliveryRecorded(const QString &packageName) const;
     bool automaticMode() const;
 
     ProcessValues &m_values;

@@ -1,14 +1,19 @@
 #include "transmission/TUploaderFiles.h"
 
 #include "transmission/FtpsSession.h"
+#include "transmission/PackageContents.h"
 #include "transmission/UploadBridge.h"
 #include "transmission/UploadJournal.h"
 #include "transmission/UploadNotice.h"
 #include "transmission/UploadPlan.h"
+#include "validation/TextFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcUpload, "tramora.upload")
 
@@ -23,7 +28,8 @@ constexpr qint64 progressIntervalMs = 100;
 
 TUploaderFiles::TUploaderFiles(QString caption, QString fileNameTXT, QString fileNameZIP,
                                QString remoteFolder, UploadConnection connection,
-                               std::shared_ptr<UploadBridge> bridge, QObject *parent)
+                               std::shared_ptr<UploadBridge> bridge, bool deliveryRecorded,
+                               QObject *parent)
     : QThread(parent)
     , m_caption(std::move(caption))
     , m_fileNameTXT(std::move(fileNameTXT))
@@ -31,6 +37,7 @@ TUploaderFiles::TUploaderFiles(QString caption, QString fileNameTXT, QString fil
     , m_remoteFolder(std::move(remoteFolder))
     , m_connection(std::move(connection))
     , m_bridge(std::move(bridge))
+    , m_deliveryRecorded(deliveryRecorded)
 {
     start();
 }
@@ -66,13 +73,24 @@ bool TUploaderFiles::upload()
     facts.localZip = zip.size();
     facts.localMarker = marker.size();
     facts.markerLandingSeconds = m_connection.markerLandingSeconds;
-    UploadJournal journal = UploadJournal::read(m_fileNameZIP, facts.localZip);
+    facts.deliveryRecorded = m_deliveryRecorded;
+    UploadJournal &journal = m_journal;
+    journal = UploadJournal::read(m_fileNameZIP, facts.localZip);
     journal.zipSize = facts.localZip;
     // Delivered, but its files outlived the success: the server need not be asked.
     if (journal.stage == UploadJournal::Stage::Delivered) {
         qCInfo(lcUpload) << m_caption << "delivered earlier";
+        if (!journal.deliveredAt.isValid())
+            journal.deliveredAt = QDateTime::currentDateTimeUtc();
         return true;
     }
+
+    // Counted before the server is asked and kept with the package, so that a run started
+    // after a stop or a kill goes on counting.
+    ++journal.attempts;
+    if (!journal.firstAttemptAt.isValid())
+        journal.firstAttemptAt = QDateTime::currentDateTimeUtc();
+    journal.write(m_fileNameZIP);
 
     FtpsSession session(m_connection,
                         [this](qint64 sent, qint64 total) { return FTPWork(sent, total); });
@@ -105,9 +123,13 @@ bool TUploaderFiles::upload()
     switch (plan.action) {
     case UploadPlan::Action::Delivered:
         qCInfo(lcUpload) << m_caption << "already on the server";
-        journal.stage = UploadJournal::Stage::Delivered;
-        journal.write(m_fileNameZIP);
-        return true;
+        if (facts.remoteZip >= 0)
+            journal.serverZipSize = facts.remoteZip;
+        // A marker found landed went when its store began; it is a few bytes.
+        return markDelivered(journal,
+                             journal.stage == UploadJournal::Stage::Marker
+                                 ? journal.markerStartedAt
+                                 : QDateTime::currentDateTimeUtc());
     case UploadPlan::Action::Hold:
         m_failureReason = QStringLiteral("held: the marker sent %1 s ago may still land")
                               .arg(facts.secondsSinceMarker);
@@ -117,6 +139,7 @@ bool TUploaderFiles::upload()
             return false;
         break;
     case UploadPlan::Action::SendMarker:
+        journal.serverZipSize = facts.remoteZip;
         break;
     }
     return sendMarker(session, journal);
@@ -150,6 +173,7 @@ bool TUploaderFiles::sendZip(FtpsSession &session, UploadJournal &journal, qint6
                                  : session.lastError();
         return false;
     }
+    journal.serverZipSize = *stored;
     return true;
 }
 
@@ -175,9 +199,39 @@ bool TUploaderFiles::sendMarker(FtpsSession &session, UploadJournal &journal)
         }
         return false;
     }
+    return markDelivered(journal, QDateTime::currentDateTimeUtc());
+}
+
+bool TUploaderFiles::markDelivered(UploadJournal &journal, const QDateTime &at)
+{
     journal.stage = UploadJournal::Stage::Delivered;
+    journal.deliveredAt = at.isValid() ? at : QDateTime::currentDateTimeUtc();
     journal.write(m_fileNameZIP);
     return true;
+}
+
+Delivery TUploaderFiles::deliveryOf() const
+{
+    Delivery delivery;
+    delivery.packageName = QFileInfo(m_fileNameZIP).fileName();
+    delivery.markerName = QFileInfo(m_fileNameTXT).fileName();
+    try {
+        delivery.version = AbreArquivoTexto(m_fileNameTXT).trimmed();
+    } catch (const std::exception &failure) {
+        qCWarning(lcUpload) << m_caption << "marker unreadable:" << failure.what();
+    }
+    delivery.serverFolder = m_remoteFolder;
+    delivery.serverSize = m_journal.serverZipSize;
+    delivery.uploadStarted = m_journal.firstAttemptAt.toLocalTime();
+    delivery.uploadEnded = m_journal.deliveredAt.toLocalTime();
+    delivery.attempts = std::max(1, m_journal.attempts);
+    // Read before the queue deletes the ZIP; a package that cannot be read is recorded all
+    // the same, without its files, rather than not at all.
+    if (const auto files = filesInPackage(m_fileNameZIP))
+        delivery.files = *files;
+    else
+        qCWarning(lcUpload) << m_caption << "package directory unreadable";
+    return delivery;
 }
 
 bool TUploaderFiles::transfer(FtpsSession &session, const QString &localPath, qint64 offset)
@@ -262,6 +316,7 @@ void TUploaderFiles::FinishedUpload()
     notice.message = QStringLiteral("Arquivo Enviado com Sucesso");
     notice.fileNameZIP = m_fileNameZIP;
     notice.fileNameTXT = m_fileNameTXT;
+    notice.delivery = deliveryOf();
     m_bridge->postAndWait(notice);
 }
 

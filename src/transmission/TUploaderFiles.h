@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/DeliveryJournal.h"
 #include "transmission/UploadConnection.h"
+#include "transmission/UploadJournal.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -12,7 +14,6 @@ namespace tramora {
 
 class FtpsSession;
 class UploadBridge;
-struct UploadJournal;
 
 // Sends one package to the central on its own thread: the ZIP, then its marker. The marker goes
 // only once the server holds the whole ZIP, because the central acts on the marker. A retry
@@ -24,10 +25,11 @@ class TUploaderFiles final : public QThread
     Q_DISABLE_COPY_MOVE(TUploaderFiles)
 
 public:
-    // Starts at once.
+    // Starts at once. deliveryRecorded tells whether the journal of deliveries holds the
+    // package's name, asked by the queue on the store's thread: the worker never uses the store.
     TUploaderFiles(QString caption, QString fileNameTXT, QString fileNameZIP, QString remoteFolder,
                    UploadConnection connection, std::shared_ptr<UploadBridge> bridge,
-                   QObject *parent = nullptr);
+                   bool deliveryRecorded = false, QObject *parent = nullptr);
     ~TUploaderFiles() override;
 
     const QString &FCaption() const { return m_caption; }
@@ -50,6 +52,8 @@ private:
     bool FTPWork(qint64 sent, qint64 total);
     void FTPWorkEnd();
     void FinishedUpload();
+    bool markDelivered(UploadJournal &journal, const QDateTime &at);
+    Delivery deliveryOf() const;
     void HandleException();
 
     const QString m_caption;
@@ -58,6 +62,10 @@ private:
     const QString m_remoteFolder;
     const UploadConnection m_connection;
     const std::shared_ptr<UploadBridge> m_bridge;
+    const bool m_deliveryRecorded;
+    // The package's upload record as this worker left it; the journal of deliveries is
+    // written from it.
+    UploadJournal m_journal;
 
     QElapsedTimer vHoraInicio;
     qint64 vTaxaTransferencia = 0;

@@ -16,6 +16,21 @@ const QString stageKey = QStringLiteral("stage");
 const QString zipSizeKey = QStringLiteral("zipSize");
 const QString markerTriedKey = QStringLiteral("markerTried");
 const QString markerStartedKey = QStringLiteral("markerStartedAt");
+const QString attemptsKey = QStringLiteral("attempts");
+const QString firstAttemptKey = QStringLiteral("firstAttemptAt");
+const QString serverZipSizeKey = QStringLiteral("serverZipSize");
+const QString deliveredKey = QStringLiteral("deliveredAt");
+
+QDateTime momentOf(const QJsonObject &object, const QString &key)
+{
+    return QDateTime::fromString(object.value(key).toString(), Qt::ISODateWithMs);
+}
+
+void insertMoment(QJsonObject &object, const QString &key, const QDateTime &moment)
+{
+    if (moment.isValid())
+        object.insert(key, moment.toUTC().toString(Qt::ISODateWithMs));
+}
 
 QString stageName(UploadJournal::Stage stage)
 {
@@ -64,8 +79,11 @@ UploadJournal UploadJournal::read(const QString &zipPath, qint64 zipSize)
         return {};
     journal.stage = stageNamed(object.value(stageKey).toString());
     journal.markerTried = object.value(markerTriedKey).toBool();
-    journal.markerStartedAt
-        = QDateTime::fromString(object.value(markerStartedKey).toString(), Qt::ISODateWithMs);
+    journal.markerStartedAt = momentOf(object, markerStartedKey);
+    journal.attempts = object.value(attemptsKey).toInt(0);
+    journal.firstAttemptAt = momentOf(object, firstAttemptKey);
+    journal.serverZipSize = object.value(serverZipSizeKey).toInteger(-1);
+    journal.deliveredAt = momentOf(object, deliveredKey);
     // A marker store of unknown time is taken as just begun: the package is held, not resent.
     if (journal.stage == Stage::Marker && !journal.markerStartedAt.isValid())
         journal.markerStartedAt = QDateTime::currentDateTimeUtc();
@@ -77,10 +95,14 @@ bool UploadJournal::write(const QString &zipPath) const
     const QString path = pathFor(zipPath);
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
-    QJsonObject object{
-        {stageKey, stageName(stage)}, {zipSizeKey, zipSize}, {markerTriedKey, markerTried}};
-    if (markerStartedAt.isValid())
-        object.insert(markerStartedKey, markerStartedAt.toUTC().toString(Qt::ISODateWithMs));
+    QJsonObject object{{stageKey, stageName(stage)},
+                       {zipSizeKey, zipSize},
+                       {markerTriedKey, markerTried},
+                       {attemptsKey, attempts},
+                       {serverZipSizeKey, serverZipSize}};
+    insertMoment(object, markerStartedKey, markerStartedAt);
+    insertMoment(object, firstAttemptKey, firstAttemptAt);
+    insertMoment(object, deliveredKey, deliveredAt);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -26,6 +26,15 @@ struct UploadJournal
     bool markerTried = false;
     QDateTime markerStartedAt;
 
+    // What the journal of deliveries keeps once the package is delivered, gathered here so
+    // that a run started after a kill still knows it: how many times a worker went to the
+    // server for the package, when the first went, the ZIP's size as the server reported it
+    // before the marker went, and when the central was known to have the package.
+    int attempts = 0;
+    QDateTime firstAttemptAt;
+    qint64 serverZipSize = -1;
+    QDateTime deliveredAt;
+
     // The record kept for the ZIP at zipPath, or an empty one (stage None) when there is none,
     // it cannot be read, or it was written for a ZIP of another size.
     static UploadJournal read(const QString &zipPath, qint64 zipSize);

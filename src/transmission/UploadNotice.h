@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DeliveryJournal.h"
+
 #include <QString>
 
 namespace tramora {
@@ -18,6 +20,7 @@ struct UploadNotice
     qint64 remoteSize = -1; // kind 1: what the server held under the package's name
     QString fileNameZIP; // kind 4
     QString fileNameTXT; // kind 4
+    Delivery delivery; // kind 4: what the journal of deliveries keeps of the package
 };
 
 } // namespace tramora

@@ -19,11 +19,14 @@ namespace tramora {
 // A worker that sees its marker store fail before the marker's last byte left it records that
 // no marker was started: the server cannot hold it whole, so nothing can land.
 //
-// Before any marker store began, the ZIP is written freely. A copy of our own ZIP on the server
-// (the journal says a ZIP store was started) is followed by the marker alone when whole, and is
-// resumed from the size the server holds when shorter, unless a marker store was ever tried for
-// the package; any other copy is replaced from the first byte, since nothing proves its bytes
-// are the package's. The whole size is checked before the marker goes.
+// Before any marker store began, the ZIP is written freely. A ZIP and a marker of the package's
+// sizes on the server prove nothing by themselves (a run whose record was lost, files of another
+// office): only the journal of deliveries, which holds every package the central confirmed,
+// tells that the package is delivered. Without its record the package goes whole. A copy of our
+// own ZIP on the server (the upload journal says a ZIP store was started) is followed by the marker
+// alone when whole, and is resumed from the size the server holds when shorter, unless a marker
+// store was ever tried for the package; any other copy is replaced from the first byte, since
+// nothing proves its bytes are the package's. The whole size is checked before the marker goes.
 UploadPlan UploadPlan::decide(const Facts &facts)
 {
     using Stage = UploadJournal::Stage;
@@ -44,9 +47,12 @@ UploadPlan UploadPlan::decide(const Facts &facts)
     case Stage::None:
         break;
     }
-    // An earlier run stored both and was stopped before it could delete its files.
-    if (zipWhole && markerWhole)
-        return {Action::Delivered, 0};
+    // An earlier run delivered the package and was stopped before it could delete its files.
+    if (zipWhole && markerWhole) {
+        if (facts.deliveryRecorded)
+            return {Action::Delivered, 0};
+        return {Action::SendZip, 0};
+    }
     if (journal.stage == Stage::Zip) {
         if (zipWhole)
             return {Action::SendMarker, 0};

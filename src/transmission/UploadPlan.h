@@ -30,6 +30,8 @@ struct UploadPlan
         // Since the unconfirmed marker store began.
         qint64 secondsSinceMarker = 0;
         int markerLandingSeconds = 0;
+        // The journal of deliveries holds the package's name.
+        bool deliveryRecorded = false;
     };
 
     static UploadPlan decide(const Facts &facts);

@@ -123,6 +123,8 @@ private slots:
     void packingFailureKeepsEverySetFile();
     void refusedSetsLeaveOnlyWithTheirReasons();
     void setWrittenAgainAfterItsJudgmentIsJudgedAgain();
+    void nameOfADeliveredPackageIsNeverUsedAgain_data();
+    void nameOfADeliveredPackageIsNeverUsedAgain();
 };
 
 void ValidationRunTest::passPacksTheValidSetAndRefusesTheOthers()
@@ -704,6 +706,47 @@ void ValidationRunTest::setWrittenAgainAfterItsJudgmentIsJudgedAgain()
     QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
     QCOMPARE(ContaArquivo(f.values.vCaminhoPreparados, QStringLiteral("*.zip")), 1);
     QVERIFY(f.historyOf(QStringLiteral("a.xml")).isEmpty());
+}
+
+void ValidationRunTest::nameOfADeliveredPackageIsNeverUsedAgain_data()
+{
+    QTest::addColumn<bool>("homolog");
+    // Packages the journal of deliveries holds; none is in the office's folders any more.
+    QTest::addColumn<QStringList>("delivered");
+    QTest::addColumn<QString>("expected");
+
+    const QString next = QStringLiteral("123456_11122026120000043");
+    QTest::newRow("delivered in production")
+        << false << QStringList{stamp + QStringLiteral(".zip")} << next;
+    QTest::newRow("delivered to homologation, now in production")
+        << false << QStringList{stamp + QStringLiteral("-Homolog.zip")} << next;
+    QTest::newRow("delivered in production, now to homologation")
+        << true << QStringList{stamp + QStringLiteral(".zip")} << next + QStringLiteral("-Homolog");
+    QTest::newRow("two milliseconds in a row")
+        << false << QStringList{stamp + QStringLiteral(".zip"), next + QStringLiteral(".zip")}
+        << QStringLiteral("123456_11122026120000044");
+    QTest::newRow("only the millisecond before")
+        << false << QStringList{QStringLiteral("123456_11122026120000041.zip")} << stamp;
+}
+
+void ValidationRunTest::nameOfADeliveredPackageIsNeverUsedAgain()
+{
+    QFETCH(bool, homolog);
+    QFETCH(QStringList, delivered);
+    QFETCH(QString, expected);
+    BatchFixture f(homolog);
+    for (const QString &name : delivered) {
+        Delivery delivery;
+        delivery.packageName = name;
+        delivery.uploadEnded = f.clock.now().addDays(-400);
+        QVERIFY(f.store.deliveries().record(delivery));
+    }
+    f.drop(QStringLiteral("a"), act());
+    f.run->TimerValidaArquivosTimer();
+
+    QCOMPARE(
+        f.filesIn(f.values.vCaminhoPreparados),
+        QStringList({expected + QStringLiteral("-pdf.txt"), expected + QStringLiteral(".zip")}));
 }
 
 QTEST_GUILESS_MAIN(ValidationRunTest)

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "store/DataModule.h"
+#include "store/SqlConnection.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/SendQueue.h"
 #include "workspace/ProcessValues.h"
@@ -75,6 +76,8 @@ private slots:
     void packageLeftBehindAfterSuccessWaitsForTheNextTick();
     void slowCentralGetsEachPackageOnceAndWhole_data();
     void slowCentralGetsEachPackageOnceAndWhole();
+    void deliveryIsRecordedOnceBeforeThePackageGoes();
+    void unrecordedDeliveryKeepsItsFilesUntilRecorded();
 
 private:
     std::unique_ptr<SendQueue> makeQueue(int port, bool trusted = true,
@@ -416,9 +419,20 @@ void TestSendQueue::finishedNoticeDeletesThePackageFailedKeepsIt()
 
     queue->FileUploadCallback(5, QStringLiteral("Falha na Conexao "), 1, 0, 0, 0, {}, {});
     QCOMPARE(model.rowCount(), 1);
-    queue->FileUploadCallback(
-        4, QStringLiteral("Arquivo Enviado com Sucesso"), 0, 0, 0, 0, sentZip,
-        QString(sentZip).replace(QStringLiteral(".zip"), QStringLiteral("-pdf.txt")));
+    const QString sentMarker
+        = QString(sentZip).replace(QStringLiteral(".zip"), QStringLiteral("-pdf.txt"));
+    // Until the journal of deliveries holds the package, nothing of it is deleted.
+    queue->FileUploadCallback(4, QStringLiteral("Arquivo Enviado com Sucesso"), 0, 0, 0, 0, sentZip,
+                              sentMarker);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(QFile::exists(sentZip) && QFile::exists(sentMarker));
+    model.addRow(rowNamed(QStringLiteral("123456_01")));
+    Delivery delivery;
+    delivery.packageName = QStringLiteral("123456_01.zip");
+    delivery.uploadEnded = m_clock.now();
+    QVERIFY(m_data->deliveries().record(delivery));
+    queue->FileUploadCallback(4, QStringLiteral("Arquivo Enviado com Sucesso"), 0, 0, 0, 0, sentZip,
+                              sentMarker);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(filesIn(m_values.vCaminhoTransmissao),
              (QStringList{QStringLiteral("123456_02-pdf.txt"), QStringLiteral("123456_02.zip")}));
@@ -589,15 +603,20 @@ void TestSendQueue::markerTakenAtOnceByTheCentralIsDelivered()
 void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain_data()
 {
     QTest::addColumn<bool>("markerCutShort");
-    QTest::newRow("marker whole") << false;
+    // Whether the journal of deliveries holds the package.
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("marker whole, delivery recorded") << false << true;
+    // Files of the package's sizes prove nothing by themselves: the package goes again.
+    QTest::newRow("marker whole, no delivery recorded") << false << false;
     // The earlier run was stopped while it sent the marker: what the server holds is no
     // marker, and the package goes again.
-    QTest::newRow("marker cut short") << true;
+    QTest::newRow("marker cut short") << true << false;
 }
 
 void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
 {
     QFETCH(bool, markerCutShort);
+    QFETCH(bool, recorded);
     FtpsTestServer server;
     QVERIFY(server.isRunning());
     auto queue = makeQueue(server.port());
@@ -617,17 +636,29 @@ void TestSendQueue::packageAlreadyOnTheServerIsNotSentAgain()
         QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
     }
     const QByteArray markerBytes = test::readBytes(marker);
+    Delivery earlierDelivery;
+    earlierDelivery.packageName = QStringLiteral("123456_01.zip");
+    earlierDelivery.uploadEnded = earlier;
+    if (recorded)
+        QVERIFY(m_data->deliveries().record(earlierDelivery));
     QVERIFY(sendOne(*queue));
     QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
     const QString remoteMarker
         = server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01-pdf.txt"));
     QCOMPARE(test::readBytes(remoteMarker), markerBytes);
+    const bool leftAlone = recorded && !markerCutShort;
     for (const QString &remote :
          {server.remotePath(QStringLiteral("ftp3"), QStringLiteral("123456_01.zip")),
           remoteMarker}) {
         const qint64 modified = QFileInfo(remote).lastModified().toUTC().toSecsSinceEpoch();
-        QCOMPARE(modified == earlier.toSecsSinceEpoch(), !markerCutShort);
+        QCOMPARE(modified == earlier.toSecsSinceEpoch(), leftAlone);
     }
+    QCOMPARE(server.landings().size(), leftAlone ? 0 : 1);
+    // One record, the earlier one when there was one.
+    const std::optional<Delivery> found
+        = m_data->deliveries().find(QStringLiteral("123456_01.zip"));
+    QVERIFY(found);
+    QCOMPARE(found->uploadEnded.toSecsSinceEpoch() == earlier.toSecsSinceEpoch(), recorded);
 }
 
 void TestSendQueue::freedSlotStartsTheNextPackageWithoutATick_data()
@@ -861,6 +892,87 @@ void TestSendQueue::slowCentralGetsEachPackageOnceAndWhole()
     QVERIFY(filesIn(m_values.vCaminhoPreparados).isEmpty());
     QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
     QVERIFY(filesIn(m_values.vCaminhoRecusado).isEmpty());
+}
+
+void TestSendQueue::deliveryIsRecordedOnceBeforeThePackageGoes()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "2.1");
+    const qint64 size = QFileInfo(zip).size();
+    QSignalSpy delivered(queue.get(), &SendQueue::delivered);
+    // The files are looked at the moment the record is made: they must still be there.
+    bool filesThere = false;
+    connect(queue.get(), &SendQueue::delivered, this, [&] {
+        filesThere
+            = QFile::exists(zip) && QFile::exists(zip.chopped(4) + QStringLiteral("-pdf.txt"));
+    });
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(sendOne(*queue));
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QVERIFY(filesThere);
+
+    QCOMPARE(delivered.count(), 1);
+    const Delivery signalled = delivered.front().at(0).value<Delivery>();
+    const std::optional<Delivery> found
+        = m_data->deliveries().find(QStringLiteral("123456_01.zip"));
+    QVERIFY(found);
+    QCOMPARE(signalled, *found);
+    QCOMPARE(found->markerName, QStringLiteral("123456_01-pdf.txt"));
+    QCOMPARE(found->version, QStringLiteral("2.1"));
+    QCOMPARE(found->serverFolder, QStringLiteral("/ftp2/"));
+    QCOMPARE(found->serverSize, size);
+    QCOMPARE(found->attempts, 1);
+    QVERIFY(before <= found->uploadStarted && found->uploadStarted <= found->uploadEnded);
+    QVERIFY(found->uploadEnded <= QDateTime::currentDateTime());
+    QCOMPARE(m_data->deliveries().count({before.date(), QDate::currentDate(), QString()}), 1);
+}
+
+void TestSendQueue::unrecordedDeliveryKeepsItsFilesUntilRecorded()
+{
+    FtpsTestServer server;
+    QVERIFY(server.isRunning());
+    auto queue = makeQueue(server.port());
+    const QString zip
+        = makePackage(m_values.vCaminhoTransmissao, QStringLiteral("123456_01"), "3.0");
+    const qint64 size = QFileInfo(zip).size();
+    QSignalSpy delivered(queue.get(), &SendQueue::delivered);
+    queue->actIniciarEnvioExecute();
+    queue->TimerEnviaArquivos().stop();
+    m_validationTimer.stop();
+
+    {
+        // Another program holds the store for writing while the package is delivered.
+        SqlConnection other;
+        other.openSameStoreAs(m_data->connection());
+        other.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        QVERIFY(sendOne(*queue));
+        QCOMPARE(server.landings().size(), 1);
+        QCOMPARE(delivered.count(), 0);
+        QCOMPARE(
+            filesIn(m_values.vCaminhoTransmissao),
+            (QStringList{QStringLiteral("123456_01-pdf.txt"), QStringLiteral("123456_01.zip")}));
+        other.executeBatch(QStringLiteral("ROLLBACK;"));
+    }
+    QVERIFY(!m_data->deliveries().contains(QStringLiteral("123456_01.zip")));
+
+    // The next pass finds the package delivered, records it and lets it go, without a word to
+    // the server.
+    QSignalSpy ended(queue.get(), &SendQueue::uploadEnded);
+    queue->TimerEnviaArquivosTimer();
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ended.front().at(1).toBool());
+    QVERIFY(filesIn(m_values.vCaminhoTransmissao).isEmpty());
+    QCOMPARE(delivered.count(), 1);
+    QCOMPARE(server.landings().size(), 1);
+    QCOMPARE(server.bytesReceived(QStringLiteral("ftp3/123456_01.zip")), size);
+    const std::optional<Delivery> found
+        = m_data->deliveries().find(QStringLiteral("123456_01.zip"));
+    QVERIFY(found);
+    QCOMPARE(found->attempts, 1);
+    QCOMPARE(found->serverSize, size);
 }
 
 QTEST_GUILESS_MAIN(TestSendQueue)

@@ -1,5 +1,6 @@
 #include "FtpsTestServer.h"
 
+#include "batch/PackageWriter.h"
 #include "transmission/TUploaderFiles.h"
 #include "transmission/UploadBridge.h"
 #include "transmission/UploadJournal.h"
@@ -40,11 +41,13 @@ private slots:
     void serverRefusingToAppendGetsTheWholeZip();
     void retryWritesOnlyWhatCannotHarmTheCentral_data();
     void retryWritesOnlyWhatCannotHarmTheCentral();
+    void deliveryTellsWhatWentAndHowOften();
 
 private:
     UploadConnection connectionTo(const FtpsTestServer &server) const;
     std::unique_ptr<TUploaderFiles> startWorker(const UploadConnection &connection,
-                                                const QString &folder = QStringLiteral("/ftp3/"));
+                                                const QString &folder = QStringLiteral("/ftp3/"),
+                                                bool deliveryRecorded = false);
     bool waitForEnd(TUploaderFiles &worker, int ms = 60000);
 
     std::unique_ptr<QTemporaryDir> m_local;
@@ -91,9 +94,11 @@ UploadConnection TestUploader::connectionTo(const FtpsTestServer &server) const
 }
 
 std::unique_ptr<TUploaderFiles> TestUploader::startWorker(const UploadConnection &connection,
-                                                          const QString &folder)
+                                                          const QString &folder,
+                                                          bool deliveryRecorded)
 {
-    return std::make_unique<TUploaderFiles>(caption, m_txt, m_zip, folder, connection, m_bridge);
+    return std::make_unique<TUploaderFiles>(caption, m_txt, m_zip, folder, connection, m_bridge,
+                                            deliveryRecorded);
 }
 
 bool TestUploader::waitForEnd(TUploaderFiles &worker, int ms)
@@ -356,6 +361,8 @@ void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral_data()
     // whether the whole marker stands beside it.
     QTest::addColumn<qint64>("remoteZip");
     QTest::addColumn<bool>("remoteMarker");
+    // Whether the journal of deliveries holds the package.
+    QTest::addColumn<bool>("recorded");
     QTest::addColumn<bool>("succeeds");
     // The ZIP's bytes that reach the server (-1: the rest of the file from remoteZip on).
     QTest::addColumn<qint64>("zipBytesSent");
@@ -365,27 +372,37 @@ void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral_data()
     const qint64 half = whole / 2;
     const qint64 rest = -1;
     QTest::newRow("marker landed")
-        << Stage::Marker << true << 5 << whole << true << true << qint64(0) << false;
+        << Stage::Marker << true << 5 << whole << true << false << true << qint64(0) << false;
     QTest::newRow("package taken as its marker landed")
-        << Stage::Marker << true << 5 << qint64(-1) << false << true << qint64(0) << false;
+        << Stage::Marker << true << 5 << qint64(-1) << false << false << true << qint64(0) << false;
     QTest::newRow("marker may still land")
-        << Stage::Marker << true << 5 << whole << false << false << qint64(0) << false;
+        << Stage::Marker << true << 5 << whole << false << false << false << qint64(0) << false;
     QTest::newRow("ZIP cut beside a marker that may still land")
-        << Stage::Marker << true << 5 << half << false << false << qint64(0) << false;
+        << Stage::Marker << true << 5 << half << false << false << false << qint64(0) << false;
     QTest::newRow("marker never landed")
-        << Stage::Marker << true << 3600 << whole << false << true << qint64(0) << true;
+        << Stage::Marker << true << 3600 << whole << false << false << true << qint64(0) << true;
     QTest::newRow("marker never landed, ZIP no longer whole")
-        << Stage::Marker << true << 3600 << half << false << true << whole << true;
+        << Stage::Marker << true << 3600 << half << false << false << true << whole << true;
     QTest::newRow("our ZIP cut off")
-        << Stage::Zip << false << 0 << half << false << true << rest << true;
+        << Stage::Zip << false << 0 << half << false << false << true << rest << true;
     QTest::newRow("our ZIP whole, marker never sent")
-        << Stage::Zip << false << 0 << whole << false << true << qint64(0) << true;
+        << Stage::Zip << false << 0 << whole << false << false << true << qint64(0) << true;
     QTest::newRow("our ZIP cut off after a marker was tried")
-        << Stage::Zip << true << 0 << half << false << true << whole << true;
+        << Stage::Zip << true << 0 << half << false << false << true << whole << true;
     QTest::newRow("someone else's copy")
-        << Stage::None << false << 0 << half << false << true << whole << true;
-    QTest::newRow("delivered, files left behind")
-        << Stage::Delivered << true << 0 << qint64(-1) << false << true << qint64(0) << false;
+        << Stage::None << false << 0 << half << false << false << true << whole << true;
+    QTest::newRow("delivered, files left behind") << Stage::Delivered << true << 0 << qint64(-1)
+                                                  << false << false << true << qint64(0) << false;
+    // Files of the package's sizes with no upload record: a run whose record was lost, or
+    // files that are not ours. Only the journal of deliveries tells the package arrived.
+    QTest::newRow("whole copies, delivery recorded")
+        << Stage::None << false << 0 << whole << true << true << true << qint64(0) << false;
+    QTest::newRow("whole copies, no delivery recorded")
+        << Stage::None << false << 0 << whole << true << false << true << whole << true;
+    QTest::newRow("our ZIP and a marker whole, delivery recorded")
+        << Stage::Zip << false << 0 << whole << true << true << true << qint64(0) << false;
+    QTest::newRow("our ZIP and a marker whole, no delivery recorded")
+        << Stage::Zip << false << 0 << whole << true << false << true << whole << true;
 }
 
 void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral()
@@ -395,6 +412,7 @@ void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral()
     QFETCH(int, secondsAgo);
     QFETCH(qint64, remoteZip);
     QFETCH(bool, remoteMarker);
+    QFETCH(bool, recorded);
     QFETCH(bool, succeeds);
     QFETCH(qint64, zipBytesSent);
     QFETCH(bool, markerLands);
@@ -424,7 +442,7 @@ void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral()
 
     UploadConnection connection = connectionTo(server);
     connection.markerLandingSeconds = 60;
-    auto worker = startWorker(connection);
+    auto worker = startWorker(connection, QStringLiteral("/ftp3/"), recorded);
     QVERIFY(waitForEnd(*worker));
     QCOMPARE(worker->succeeded(), succeeds);
     if (zipBytesSent < 0)
@@ -439,6 +457,51 @@ void TestUploader::retryWritesOnlyWhatCannotHarmTheCentral()
                  remoteZip);
     const UploadJournal after = UploadJournal::read(m_zip, zipBytes.size());
     QCOMPARE(after.stage, succeeds ? UploadJournal::Stage::Delivered : stage);
+}
+
+void TestUploader::deliveryTellsWhatWentAndHowOften()
+{
+    // A package as the batch run writes it: the index and its document.
+    const QString index = m_local->filePath(caption + QStringLiteral(".xml"));
+    const QString document = m_local->filePath(caption + QStringLiteral(".pdf"));
+    QVERIFY(test::writePattern(index, 5000, 3));
+    QVERIFY(test::writePattern(document, 400000, 4));
+    QVERIFY(CompactaArquivos(m_zip, {index, document}, 1));
+    const qint64 size = QFileInfo(m_zip).size();
+    FtpsTestServer::Options cutting;
+    cutting.cutAfter = size / 2;
+    cutting.cuts = 1;
+    FtpsTestServer server(cutting);
+    QVERIFY(server.isRunning());
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // Each worker stands for a run of the program: what they count is kept with the package.
+    for (int run = 1; run <= 3; ++run) {
+        m_notices.clear();
+        auto worker = startWorker(connectionTo(server), QStringLiteral("/ftp3/"));
+        QVERIFY(waitForEnd(*worker));
+        QCOMPARE(worker->succeeded(), run > 1);
+    }
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    // The third found the package delivered and reports it as the second did, without a
+    // word to the server.
+    QCOMPARE(server.landings().size(), 1);
+    QCOMPARE(m_notices.size(), std::size_t(1));
+    const Delivery &delivery = m_notices.back().delivery;
+    QCOMPARE(m_notices.back().kind, UploadNotice::Finished);
+    QCOMPARE(delivery.packageName, caption + QStringLiteral(".zip"));
+    QCOMPARE(delivery.markerName, caption + QStringLiteral("-pdf.txt"));
+    QCOMPARE(delivery.version, QStringLiteral("3.0"));
+    QCOMPARE(delivery.serverFolder, QStringLiteral("/ftp3/"));
+    QCOMPARE(delivery.serverSize, size);
+    QCOMPARE(delivery.attempts, 2);
+    QVERIFY(before <= delivery.uploadStarted);
+    QVERIFY(delivery.uploadStarted <= delivery.uploadEnded);
+    QVERIFY(delivery.uploadEnded <= after);
+    QCOMPARE(delivery.files,
+             (QList<DeliveredFile>{{caption + QStringLiteral(".xml"), 5000, true},
+                                   {caption + QStringLiteral(".pdf"), 400000, false}}));
 }
 
 QTEST_GUILESS_MAIN(TestUploader)
