@@ -165,13 +165,14 @@ void DeliveriesTab::showQuery(const std::optional<DeliveryQuery> &query)
 {
     if (!query) {
         m_model.close();
-        m_chart->setDays({});
+        m_chart->clear();
         m_summary->clear();
         return;
     }
     try {
         m_model.reload(*query);
-        m_chart->setDays(DeliveryDays::countIn(m_store, query->from, query->to));
+        m_chart->setDays(query->from, query->to,
+                         DeliveryDays::countIn(m_store, query->from, query->to));
         const qint64 packages = m_journal.count(*query);
         m_summary->setText(query->search.isEmpty()
                                ? QStringLiteral("Pacotes enviados no período: %1").arg(packages)
@@ -180,7 +181,7 @@ void DeliveriesTab::showQuery(const std::optional<DeliveryQuery> &query)
                                      .arg(packages));
     } catch (const DataLayerError &error) {
         m_model.close();
-        m_chart->setDays({});
+        m_chart->clear();
         m_summary->clear();
         m_messages.error(error.text());
         return;

@@ -43,10 +43,17 @@ DeliveryChart::DeliveryChart(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void DeliveryChart::setDays(std::vector<DeliveryDay> days)
+void DeliveryChart::setDays(const QDate &from, const QDate &to, std::vector<DeliveryDay> days)
 {
+    m_from = from;
+    m_to = to;
     m_days = std::move(days);
     update();
+}
+
+void DeliveryChart::clear()
+{
+    setDays({}, {}, {});
 }
 
 qint64 DeliveryChart::totalDelivered() const
@@ -97,19 +104,23 @@ QRect DeliveryChart::plotArea() const
 std::vector<DeliveryChart::Bar> DeliveryChart::bars(int width) const
 {
     std::vector<Bar> result;
-    if (m_days.empty() || width <= 0)
+    if (!m_from.isValid() || !m_to.isValid() || m_from > m_to || width <= 0)
         return result;
-    const size_t fit = size_t(std::max(1, width / minimumSlot));
-    const size_t perBar = (m_days.size() + fit - 1) / fit;
-    for (size_t i = 0; i < m_days.size(); i += perBar) {
-        Bar bar;
-        bar.first = m_days[i].day;
-        for (size_t j = i; j < std::min(m_days.size(), i + perBar); ++j) {
-            bar.last = m_days[j].day;
-            bar.delivered += m_days[j].delivered;
-            bar.refused += m_days[j].refused;
-        }
-        result.push_back(bar);
+    const qint64 periodDays = m_from.daysTo(m_to) + 1;
+    const qint64 fit = std::max(1, width / minimumSlot);
+    const qint64 perBar = (periodDays + fit - 1) / fit;
+    result.resize(size_t((periodDays + perBar - 1) / perBar));
+    for (size_t i = 0; i < result.size(); ++i) {
+        result[i].first = m_from.addDays(qint64(i) * perBar);
+        result[i].last = std::min(m_to, result[i].first.addDays(perBar - 1));
+    }
+    for (const DeliveryDay &day : m_days) {
+        const qint64 offset = m_from.daysTo(day.day);
+        if (offset < 0 || offset >= periodDays)
+            continue;
+        Bar &bar = result[size_t(offset / perBar)];
+        bar.delivered += day.delivered;
+        bar.refused += day.refused;
     }
     return result;
 }

@@ -20,8 +20,13 @@ class DeliveryChart final : public QWidget
 public:
     explicit DeliveryChart(QWidget *parent = nullptr);
 
-    void setDays(std::vector<DeliveryDay> days);
+    // The period's days from from to to; days holds those with any act, in order.
+    void setDays(const QDate &from, const QDate &to, std::vector<DeliveryDay> days);
+    // Shows no period.
+    void clear();
     const std::vector<DeliveryDay> &days() const { return m_days; }
+    QDate from() const { return m_from; }
+    QDate to() const { return m_to; }
     qint64 totalDelivered() const;
     qint64 totalRefused() const;
 
@@ -53,6 +58,8 @@ private:
     std::vector<Bar> bars(int width) const;
     QRect plotArea() const;
 
+    QDate m_from;
+    QDate m_to;
     std::vector<DeliveryDay> m_days;
 };
 

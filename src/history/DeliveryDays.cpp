@@ -3,6 +3,8 @@
 #include "store/History.h"
 #include "store/SqlConnection.h"
 
+#include <map>
+
 namespace tramora::DeliveryDays {
 
 namespace {
@@ -28,7 +30,7 @@ void countPerDay(SqlConnection &connection, const QString &sql, const QDate &fro
     while (query.step()) {
         const QDate day = QDate::fromString(query.text(0), Qt::ISODate);
         if (day.isValid() && day >= from && day <= to)
-            add(from.daysTo(day), query.integer(1));
+            add(day, query.integer(1));
     }
 }
 
@@ -38,14 +40,21 @@ std::vector<DeliveryDay> countIn(SqlConnection &connection, const QDate &from, c
 {
     if (!from.isValid() || !to.isValid() || from > to)
         return {};
-    std::vector<DeliveryDay> days(size_t(from.daysTo(to) + 1));
-    for (size_t i = 0; i < days.size(); ++i)
-        days[i].day = from.addDays(qint64(i));
+    std::map<QDate, DeliveryDay> days;
+    const auto dayOf = [&](const QDate &day) -> DeliveryDay & {
+        DeliveryDay &counted = days[day];
+        counted.day = day;
+        return counted;
+    };
     countPerDay(connection, deliveredPerDay, from, to,
-                [&](qint64 offset, qint64 count) { days[size_t(offset)].delivered += count; });
+                [&](const QDate &day, qint64 count) { dayOf(day).delivered += count; });
     countPerDay(connection, refusedPerDay, from, to,
-                [&](qint64 offset, qint64 count) { days[size_t(offset)].refused += count; });
-    return days;
+                [&](const QDate &day, qint64 count) { dayOf(day).refused += count; });
+    std::vector<DeliveryDay> ordered;
+    ordered.reserve(days.size());
+    for (const auto &[day, counted] : days)
+        ordered.push_back(counted);
+    return ordered;
 }
 
 } // namespace tramora::DeliveryDays

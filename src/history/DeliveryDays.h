@@ -21,9 +21,10 @@ struct DeliveryDay
 
 namespace DeliveryDays {
 
-// Every day from from to to, both included, days without any act among them. Counted by the
-// store over the date indexes of the journal and the history, so no row of either is read
-// into memory; failures raise DataLayerError.
+// The days from from to to, both included, that had any act delivered or refused, in order;
+// a day without any is left out, so a period of centuries typed by mistake costs no more
+// than its days of work. Counted by the store over the date indexes of the journal and the
+// history, so no row of either is read into memory; failures raise DataLayerError.
 std::vector<DeliveryDay> countIn(SqlConnection &connection, const QDate &from, const QDate &to);
 
 } // namespace DeliveryDays

@@ -79,11 +79,10 @@ QStringList TestDeliveriesTab::chartLines() const
 {
     QStringList lines;
     for (const DeliveryDay &day : m_tab->chart()->days())
-        if (day.delivered || day.refused)
-            lines << QStringLiteral("%1 %2 %3")
-                         .arg(day.day.toString(QStringLiteral("dd/MM")))
-                         .arg(day.delivered)
-                         .arg(day.refused);
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(day.day.toString(QStringLiteral("dd/MM")))
+                     .arg(day.delivered)
+                     .arg(day.refused);
     return lines;
 }
 
@@ -113,7 +112,8 @@ void TestDeliveriesTab::enteringFirstShowsTheMonthUpToToday()
     QCOMPARE(listedPackages(),
              (QStringList{QStringLiteral("123456_20211201.zip"),
                           QStringLiteral("123456_20211213.zip")}));
-    QCOMPARE(m_tab->chart()->days().size(), size_t(13));
+    QCOMPARE(m_tab->chart()->from(), QDate(2021, 12, 1));
+    QCOMPARE(m_tab->chart()->to(), QDate(2021, 12, 13));
     QCOMPARE(chartLines(), (QStringList{QStringLiteral("01/12 1 0"), QStringLiteral("13/12 2 1")}));
     QCOMPARE(m_tab->chart()->deliveredLegend(), QStringLiteral("Atos enviados: 3"));
     QCOMPARE(m_tab->chart()->refusedLegend(), QStringLiteral("Atos recusados: 1"));
@@ -178,6 +178,7 @@ void TestDeliveriesTab::invalidPeriodEmptiesTheTreeAndTheChart()
                                         "formato DD/MM/AAAA.")});
     QVERIFY(listedPackages().isEmpty());
     QVERIFY(m_tab->chart()->days().empty());
+    QVERIFY(!m_tab->chart()->from().isValid());
     QVERIFY(m_tab->summary()->text().isEmpty());
 }
 
@@ -237,7 +238,8 @@ void TestDeliveriesTab::chartTellsEachBarsDay()
 {
     DeliveryChart chart;
     chart.resize(400, chart.sizeHint().height());
-    chart.setDays({{QDate(2021, 12, 1), 5, 0}, {QDate(2021, 12, 2), 0, 7}});
+    chart.setDays(QDate(2021, 12, 1), QDate(2021, 12, 2),
+                  {{QDate(2021, 12, 1), 5, 0}, {QDate(2021, 12, 2), 0, 7}});
     const int middle = chart.height() / 2;
     // Two days share the width of the bars: the left half is the first day.
     QCOMPARE(chart.toolTipAt(QPoint(100, middle)),
@@ -250,7 +252,7 @@ void TestDeliveriesTab::chartTellsEachBarsDay()
     std::vector<DeliveryDay> year;
     for (QDate day(2021, 1, 1); day.year() == 2021; day = day.addDays(1))
         year.push_back({day, 1, day.month() == 3 ? 2 : 0});
-    chart.setDays(year);
+    chart.setDays(QDate(2021, 1, 1), QDate(2021, 12, 31), year);
     const QString first = chart.toolTipAt(QPoint(chart.width() / 2, middle));
     QVERIFY2(first.contains(QStringLiteral(" a ")), qPrintable(first));
     QImage picture(chart.size(), QImage::Format_ARGB32);
@@ -265,6 +267,13 @@ void TestDeliveriesTab::chartTellsEachBarsDay()
         }
     QVERIFY(delivered);
     QVERIFY(refused);
+
+    // Centuries typed by mistake: the one day of work is still on its bar.
+    chart.setDays(QDate(1900, 1, 1), QDate(2099, 12, 31), {{QDate(2021, 12, 1), 3, 0}});
+    const QString lastBar = chart.toolTipAt(QPoint(chart.width() - 7, middle));
+    QVERIFY2(lastBar.endsWith(QStringLiteral("31/12/2099\nAtos enviados: 0\nAtos recusados: 0")),
+             qPrintable(lastBar));
+    QCOMPARE(chart.totalDelivered(), 3);
 }
 
 QTEST_MAIN(TestDeliveriesTab)

@@ -69,9 +69,12 @@ void TestDeliveryDays::countsDeliveredAndRefusedActsOfEachDay()
     QCOMPARE(count(3, 5),
              (QStringList{QStringLiteral("2026-12-03 4 1"), QStringLiteral("2026-12-04 0 2"),
                           QStringLiteral("2026-12-05 2 0")}));
-    // A single day, and a day of nothing.
+    // A single day; a day of nothing is left out.
     QCOMPARE(count(5, 5), QStringList{QStringLiteral("2026-12-05 2 0")});
-    QCOMPARE(count(1, 1), QStringList{QStringLiteral("2026-12-01 0 0")});
+    QCOMPARE(count(1, 1), QStringList{});
+    QCOMPARE(count(1, 4),
+             (QStringList{QStringLiteral("2026-12-02 1 1"), QStringLiteral("2026-12-03 4 1"),
+                          QStringLiteral("2026-12-04 0 2")}));
 }
 
 void TestDeliveryDays::periodWithoutDaysHasNone_data()
@@ -89,6 +92,7 @@ void TestDeliveryDays::periodWithoutDaysHasNone()
     QFETCH(QDate, to);
     test::HistoryFixture f;
     f.recordDelivery(QStringLiteral("a"), at(4, 12), {QStringLiteral("n1")});
+    f.insert(QStringLiteral("r1.xml"), QStringLiteral("04/12/2026 10:00:00"));
     QVERIFY(DeliveryDays::countIn(f.store.connection(), from, to).empty());
 }
 
