@@ -40,7 +40,7 @@ DeliveryChart::DeliveryChart(QWidget *parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAccessibleName(QStringLiteral("Atos enviados e recusados por dia"));
 }
 
 void DeliveryChart::setDays(const QDate &from, const QDate &to, std::vector<DeliveryDay> days)
