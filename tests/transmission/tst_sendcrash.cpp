@@ -3,6 +3,12 @@
 #include "IndexFixture.h"
 #include "TestSupport.h"
 
+#include "batch/PackageWriter.h"
+#include "store/DataModule.h"
+#include "store/DatabasePassword.h"
+#include "store/SqlConnection.h"
+#include "transmission/UploadJournal.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +18,7 @@
 #include <QTest>
 
 #include <map>
+#include <set>
 
 using namespace tramora;
 using tramora::test::BatchFixture;
@@ -83,6 +90,36 @@ bool pairsWhole(const QString &folder)
     return true;
 }
 
+const QString office = QStringLiteral("CARTORIO-01");
+
+// Every delivery the workspace's journal holds, as the program left it.
+QList<Delivery> deliveriesOf(const QString &workspace)
+{
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    DataModule store({workspace, office}, messages, clock);
+    store.DataModuleCreate();
+    QList<Delivery> all;
+    const DeliveryQuery everything{QDate(), QDate(), QString()};
+    qint64 after = 0;
+    for (;;) {
+        const QList<Delivery> page = store.deliveries().page(everything, after, 50);
+        if (page.isEmpty())
+            return all;
+        all += page;
+        after = page.back().id;
+    }
+}
+
+void startDriver(QProcess &driver, const QStringList &arguments)
+{
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QStringLiteral(SEND_DRIVER), arguments);
+    QVERIFY(driver.waitForStarted());
+    QVERIFY(driver.waitForReadyRead(60000));
+    QCOMPARE(driver.readLine().trimmed(), QByteArray("ready"));
+}
+
 } // namespace
 
 class SendCrashTest : public QObject
@@ -91,6 +128,7 @@ class SendCrashTest : public QObject
 
 private slots:
     void killedWhileSendingLosesAndRepeatsNothing();
+    void killedBeforeTheRecordRecordsOnceAndSendsNothingAgain();
 };
 
 void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
@@ -212,6 +250,113 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
     // The refused sets, and nothing else, are in Recusado.
     QCOMPARE(filesIn(workspace.filePath(QStringLiteral("Recusado"))).size(),
              qsizetype(2 * (setCount - valid)));
+
+    // The journal holds each package the central has, once, with the index it carried.
+    std::set<QString> onServer;
+    QDirIterator zips(server.root(), {QStringLiteral("*.zip")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (zips.hasNext())
+        onServer.insert(QFileInfo(zips.next()).fileName());
+    std::set<QString> recorded;
+    for (const Delivery &delivery : deliveriesOf(workspace.path())) {
+        QVERIFY2(recorded.insert(delivery.packageName).second, qPrintable(delivery.packageName));
+        QVERIFY(delivery.attempts >= 1);
+        QVERIFY(delivery.uploadEnded.isValid());
+        QCOMPARE(delivery.serverSize,
+                 QFileInfo(server.root() + QStringLiteral("/ftp3/") + delivery.packageName).size());
+        QCOMPARE(delivery.files.size(), 2);
+        QVERIFY(delivery.files.front().isIndex);
+    }
+    QVERIFY(recorded == onServer);
+}
+
+void SendCrashTest::killedBeforeTheRecordRecordsOnceAndSendsNothingAgain()
+{
+    // The marker's store is answered a while after it lands: time for the test to hold the
+    // store before the program writes the delivery.
+    FtpsTestServer::Options slowMarker;
+    slowMarker.markerDelaySeconds = 2;
+    FtpsTestServer server(slowMarker);
+    QVERIFY(server.isRunning());
+    QTemporaryDir workspace;
+    for (const char *folder : {"Data", "XML", "PDF", "Preparados", "Temp"})
+        QVERIFY(QDir().mkpath(workspace.filePath(QString::fromLatin1(folder))));
+    QVERIFY(QFile::copy(test::TestCertificates::shared().caFile(),
+                        workspace.filePath(QStringLiteral("Data/CentralCA.pem"))));
+    // A package the batch run prepared earlier.
+    const QString base = QStringLiteral("123456_10122026170000000");
+    const QString index
+        = workspace.filePath(QStringLiteral("Temp/") + base + QStringLiteral(".xml"));
+    const QString document
+        = workspace.filePath(QStringLiteral("Temp/") + base + QStringLiteral(".pdf"));
+    writeFile(index, IndexFixture::indexXml({}).toUtf8());
+    writeFile(document, BatchFixture::documentOfSize(90000));
+    const QString zip
+        = workspace.filePath(QStringLiteral("Preparados/") + base + QStringLiteral(".zip"));
+    QVERIFY(CompactaArquivos(zip, {index, document}, 1));
+    const qint64 zipSize = QFileInfo(zip).size();
+    const QList<DeliveredFile> carried{
+        {base + QStringLiteral(".xml"), QFileInfo(index).size(), true},
+        {base + QStringLiteral(".pdf"), QFileInfo(document).size(), false}};
+    QVERIFY(QFile::remove(index) && QFile::remove(document));
+    writeFile(workspace.filePath(QStringLiteral("Preparados/") + base + QStringLiteral("-pdf.txt")),
+              "3.0\r\n");
+    const QStringList arguments{workspace.path(), QString::number(server.port()),
+                                QStringLiteral("10")};
+    const QString transmitir = workspace.filePath(QStringLiteral("Transmitir"));
+
+    {
+        QProcess driver;
+        startDriver(driver, arguments);
+        // Another program holds the store for writing from now on.
+        SqlConnection other;
+        other.open(workspace.filePath(QStringLiteral("Data/Tramora.s3db")), databaseKeyFor(office));
+        other.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.landings().size(), 1, 60000);
+        // Killed while the delivery waits for the store, its files still there.
+        QTest::qWait(1000);
+        driver.kill();
+        QVERIFY(driver.waitForFinished());
+        QCOMPARE(filesIn(transmitir),
+                 QStringList({base + QStringLiteral("-pdf.txt"), base + QStringLiteral(".zip")}));
+        other.executeBatch(QStringLiteral("ROLLBACK;"));
+    }
+    QVERIFY(deliveriesOf(workspace.path()).isEmpty());
+
+    for (int run = 0; run < 2; ++run) {
+        QProcess driver;
+        startDriver(driver, arguments);
+        QVERIFY(driver.waitForFinished(120000));
+        QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(driver.exitCode(), 0);
+        QVERIFY(driver.readAll().contains("done"));
+    }
+    QVERIFY(filesIn(transmitir).isEmpty());
+    QVERIFY(!QFileInfo::exists(
+        UploadJournal::pathFor(transmitir + u'/' + base + QStringLiteral(".zip"))));
+
+    // Sent once: one ZIP's bytes and one marker store reached the server.
+    QCOMPARE(server.landings().size(), 1);
+    QCOMPARE(server.bytesReceived(QStringLiteral("ftp3/") + base + QStringLiteral(".zip")),
+             zipSize);
+    int markerStores = 0;
+    for (const FtpsTestServer::StoredFile &stored : server.storedFiles())
+        markerStores += stored.path.endsWith(QStringLiteral("-pdf.txt"));
+    QCOMPARE(markerStores, 1);
+
+    // Recorded once, by the run after the kill, with what the first run learnt.
+    const QList<Delivery> deliveries = deliveriesOf(workspace.path());
+    QCOMPARE(deliveries.size(), 1);
+    const Delivery &delivery = deliveries.front();
+    QCOMPARE(delivery.packageName, base + QStringLiteral(".zip"));
+    QCOMPARE(delivery.markerName, base + QStringLiteral("-pdf.txt"));
+    QCOMPARE(delivery.version, QStringLiteral("3.0"));
+    QCOMPARE(delivery.serverFolder, QStringLiteral("/ftp3/"));
+    QCOMPARE(delivery.serverSize, zipSize);
+    QCOMPARE(delivery.attempts, 1);
+    QVERIFY(delivery.uploadStarted.isValid());
+    QVERIFY(delivery.uploadStarted <= delivery.uploadEnded);
+    QCOMPARE(delivery.files, carried);
 }
 
 QTEST_GUILESS_MAIN(SendCrashTest)
