@@ -127,7 +127,7 @@ sleep 3
 # keyboard) and Ctrl+Tab walks the tabs.
 xdotool mousemove --window "$window" 500 40 click 1
 sleep 0.5
-tabs=7
+tabs=8
 for tab in $(seq 1 "$tabs"); do
     sleep 1
     shot "tab-$tab"

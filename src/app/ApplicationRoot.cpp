@@ -1,5 +1,6 @@
 #include "ApplicationRoot.h"
 
+#include "DeliveriesTab.h"
 #include "HistoryTab.h"
 #include "MessageWindow.h"
 #include "OfficeTab.h"
@@ -83,6 +84,12 @@ void ApplicationRoot::wireSettingsAndHistory()
     window->setHistoryTab(history,
                           {[history](const QDate &day) { history->setPeriod(day); },
                            [history] { history->AcBuscaPeriodoExecute(); }});
+
+    DataModule &data = m_startup.dataModule();
+    auto *deliveries = new DeliveriesTab(data.deliveries(), data.connection(), *services.clock,
+                                         *services.messages, *m_services.saveFile,
+                                         m_startup.values().vCaminhoDoExecutavel);
+    window->setDeliveriesTab(deliveries, [deliveries] { deliveries->enterTab(); });
 }
 
 void ApplicationRoot::wireSending()

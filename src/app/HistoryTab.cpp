@@ -1,5 +1,7 @@
 #include "HistoryTab.h"
 
+#include "PeriodField.h"
+
 #include "common/BusyFlag.h"
 #include "common/MessageBoxes.h"
 #include "history/PeriodFields.h"
@@ -16,20 +18,6 @@
 #include <QVBoxLayout>
 
 namespace tramora {
-
-namespace {
-
-QLineEdit *periodField(QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setInputMask(PeriodFields::inputMask());
-    field->setMaxLength(10);
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000"))
-                         + 12);
-    return field;
-}
-
-} // namespace
 
 HistoryTab::HistoryTab(History &history, const Clock &clock, MessageBoxes &messages,
                        SaveFileDialog &saveFile, const QString &applicationFolder, QWidget *parent)
@@ -49,8 +37,8 @@ HistoryTab::HistoryTab(History &history, const Clock &clock, MessageBoxes &messa
                          "periodo que pode ser visualizado na guia validação."));
     note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 12);
 
-    m_periodoDe = periodField(panel);
-    m_periodoAte = periodField(panel);
+    m_periodoDe = createPeriodField(panel);
+    m_periodoAte = createPeriodField(panel);
     m_buscaPeriodo = new QPushButton(QStringLiteral("Busca Periodo"), panel);
     m_gerarXmlLog = new QPushButton(QStringLiteral("Gerar xml do log"), panel);
     m_limparHistorico = new QPushButton(QStringLiteral("Limpar histórico"), panel);

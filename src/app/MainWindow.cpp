@@ -67,13 +67,14 @@ MainWindow::MainWindow(StartupSequence &startup, MainWindowServices services, QW
     const QStringList captions = tabCaptions();
     m_pgcControle->addTab(m_presentation, captions.at(Presentation));
     m_pgcControle->addTab(m_office, captions.at(Office));
-    // The settings and the history pages come from their own classes (setSettingsTab,
-    // setHistoryTab); until they are set the tabs hold an empty page.
+    // The settings, history and deliveries pages come from their own classes (setSettingsTab,
+    // setHistoryTab, setDeliveriesTab); until they are set the tabs hold an empty page.
     m_pgcControle->addTab(new QWidget(m_pgcControle), captions.at(Settings));
     m_pgcControle->addTab(m_files, captions.at(Files));
     m_pgcControle->addTab(m_validation, captions.at(Validation));
     m_pgcControle->addTab(new QWidget(m_pgcControle), captions.at(History));
     m_pgcControle->addTab(m_about, captions.at(About));
+    m_pgcControle->addTab(new QWidget(m_pgcControle), captions.at(Deliveries));
 
     auto *central = new QWidget(this);
     paintWhite(central);
@@ -113,7 +114,8 @@ QStringList MainWindow::tabCaptions()
             QStringLiteral("03 - Arquivos"),
             QStringLiteral("04 - Validação"),
             QStringLiteral("05 - Inconsistência(s)"),
-            QStringLiteral("Sobre")};
+            QStringLiteral("Sobre"),
+            QStringLiteral("06 - Enviados")};
 }
 
 QString MainWindow::bannerText()
@@ -272,6 +274,10 @@ void MainWindow::pgcControleChange(int index)
     case About:
         m_about->updateDiagramTabs(m_startup.values().vCaminhoDoExecutavel);
         break;
+    case Deliveries:
+        if (m_deliveriesEntered)
+            m_deliveriesEntered();
+        break;
     default:
         break;
     }
@@ -324,6 +330,12 @@ void MainWindow::setHistoryTab(QWidget *page, HistoryTabHooks hooks)
 {
     replaceTabPage(History, page);
     m_history = std::move(hooks);
+}
+
+void MainWindow::setDeliveriesTab(QWidget *page, std::function<void()> entered)
+{
+    replaceTabPage(Deliveries, page);
+    m_deliveriesEntered = std::move(entered);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -51,7 +51,7 @@ struct HistoryTabHooks
     std::function<void()> BuscaPeriodo;
 };
 
-// The main window: the banner, the seven tabs, the status bar, and the start-up steps that
+// The main window: the banner, the eight tabs, the status bar, and the start-up steps that
 // happen when it is created and first shown. Each tab's contents live in a class of its own;
 // the actions behind the buttons belong to the services handed in.
 class MainWindow final : public QMainWindow
@@ -68,6 +68,8 @@ public:
         Validation,
         History,
         About,
+        // Added after the others, so that their places stay where offices know them.
+        Deliveries,
     };
 
     MainWindow(StartupSequence &startup, MainWindowServices services, QWidget *parent = nullptr);
@@ -92,9 +94,11 @@ public:
 
     void setSendControls(SendControls controls) { m_send = std::move(controls); }
     void setSendCaption(const QString &caption);
-    // Puts the settings and history pages in their tabs.
+    // Puts the settings, history and deliveries pages in their tabs; entered runs each time
+    // the deliveries tab is entered.
     void setSettingsTab(QWidget *page);
     void setHistoryTab(QWidget *page, HistoryTabHooks hooks);
+    void setDeliveriesTab(QWidget *page, std::function<void()> entered);
     // The notice of tab 4, as the settings leave Homolog.
     void updateHomologationNotice();
 
@@ -129,6 +133,7 @@ private:
     MainWindowServices m_services;
     SendControls m_send;
     HistoryTabHooks m_history;
+    std::function<void()> m_deliveriesEntered;
     bool m_shown = false;
 
     QWidget *m_banner = nullptr;

@@ -95,6 +95,7 @@ struct Fixture
     int sendingListCleared = 0;
     QList<QDate> historyPeriods;
     int historySearches = 0;
+    int deliveriesEntered = 0;
     std::unique_ptr<StartupSequence> startup;
     std::unique_ptr<MainWindow> window;
 
@@ -125,6 +126,7 @@ struct Fixture
         window->setHistoryTab(
             new QWidget,
             {[this](const QDate &day) { historyPeriods << day; }, [this] { ++historySearches; }});
+        window->setDeliveriesTab(new QWidget, [this] { ++deliveriesEntered; });
         QCOMPARE(window->FormCreate(), StartupSequence::Outcome::Proceed);
     }
 
@@ -168,6 +170,7 @@ private slots:
     void listsFollowEachOther();
     void partnerSearchStartsAtTheSecondEntry();
     void enteringTheHistoryTabSearchesToday();
+    void enteringTheDeliveriesTabEveryTimeTellsIt();
     void diagramTabsFollowTheMarkerFile();
 
     void cnsDialogTakesSixDigitsTypedTwice();
@@ -193,11 +196,12 @@ void TestMainWindow::showsTheFrameTabsAndDesignTexts()
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i)
         captions << tabs->tabText(i);
-    QCOMPARE(captions,
-             (QStringList{QStringLiteral("Apresentação"), QStringLiteral("01 - Serventia"),
-                          QStringLiteral("02 - Configuração"), QStringLiteral("03 - Arquivos"),
-                          QStringLiteral("04 - Validação"),
-                          QStringLiteral("05 - Inconsistência(s)"), QStringLiteral("Sobre")}));
+    QCOMPARE(
+        captions,
+        (QStringList{QStringLiteral("Apresentação"), QStringLiteral("01 - Serventia"),
+                     QStringLiteral("02 - Configuração"), QStringLiteral("03 - Arquivos"),
+                     QStringLiteral("04 - Validação"), QStringLiteral("05 - Inconsistência(s)"),
+                     QStringLiteral("Sobre"), QStringLiteral("06 - Enviados")}));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(window.Panel_PrincipalTopo()->height(), 105);
     QVERIFY(window.bannerText().startsWith(
@@ -567,6 +571,23 @@ void TestMainWindow::enteringTheHistoryTabSearchesToday()
     QCOMPARE(fixture.historySearches, 1);
     QCOMPARE(fixture.window->pgcControle()->tabText(MainWindow::History),
              QStringLiteral("05 - Inconsistência(s)"));
+}
+
+void TestMainWindow::enteringTheDeliveriesTabEveryTimeTellsIt()
+{
+    Fixture fixture;
+    QTabWidget *tabs = fixture.window->pgcControle();
+    QCOMPARE(tabs->tabText(MainWindow::Deliveries), QStringLiteral("06 - Enviados"));
+    QCOMPARE(MainWindow::Deliveries, tabs->count() - 1);
+    QCOMPARE(fixture.deliveriesEntered, 0);
+
+    tabs->setCurrentIndex(MainWindow::Deliveries);
+    QCOMPARE(fixture.deliveriesEntered, 1);
+    tabs->setCurrentIndex(MainWindow::About);
+    tabs->setCurrentIndex(MainWindow::Deliveries);
+    QCOMPARE(fixture.deliveriesEntered, 2);
+    // The history's search belongs to its own tab only.
+    QCOMPARE(fixture.historySearches, 0);
 }
 
 void TestMainWindow::diagramTabsFollowTheMarkerFile()

@@ -2,6 +2,8 @@
 #include "CnsPrompt.h"
 #include "ConnectionIndicator.h"
 #include "ConnectionProbe.h"
+#include "DeliveriesTab.h"
+#include "DeliveryChart.h"
 #include "FtpsTestServer.h"
 #include "IndexFixture.h"
 #include "TestSupport.h"
@@ -9,13 +11,17 @@
 
 #include "common/FolderDialog.h"
 #include "common/SaveFileDialog.h"
+#include "history/PeriodFields.h"
 #include "transmission/SendQueue.h"
 #include "update/ServiceStatus.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace tramora;
 using tramora::test::FtpsTestServer;
@@ -147,6 +153,33 @@ void UnattendedTest::automaticModeSendsEveryWaveWithNobodyThere()
         QVERIFY2(filesIn(workspace + u'/' + QLatin1String(waiting)).isEmpty(), waiting);
     QCOMPARE(filesIn(workspace + QStringLiteral("/Recusado")),
              (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("r1.xml")}));
+
+    // Every package the central confirmed is in the deliveries tab, each act found by its name.
+    // Its upload ended by the workstation's own clock, which the window's does not fix.
+    QTabWidget *tabs = root.window().pgcControle();
+    tabs->setCurrentIndex(MainWindow::Deliveries);
+    auto *deliveries = qobject_cast<DeliveriesTab *>(tabs->currentWidget());
+    QVERIFY(deliveries);
+    const QDate today = QDate::currentDate();
+    deliveries->periodoDe()->setText(PeriodFields::text(today.addDays(-1)));
+    deliveries->periodoAte()->setText(PeriodFields::text(today.addDays(1)));
+    deliveries->search();
+    const QAbstractItemModel *listed = deliveries->list()->model();
+    QCOMPARE(listed->rowCount(), 6);
+    QCOMPARE(deliveries->chart()->totalDelivered(), 6);
+    QString act;
+    const QModelIndex first = listed->index(0, 0);
+    for (int row = 0; row < listed->rowCount(first); ++row) {
+        const QString name = listed->index(row, 0, first).data().toString();
+        if (name.endsWith(QStringLiteral(".xml")))
+            act = name;
+    }
+    QVERIFY(!act.isEmpty());
+    deliveries->busca()->setText(act);
+    deliveries->search();
+    QCOMPARE(listed->rowCount(), 1);
+    QCOMPARE(deliveries->list()->currentIndex().data().toString(), act);
+    QVERIFY2(messages.shown().empty(), qPrintable(messages.texts().join(u'\n')));
 
     // The indicator follows the connection on every send tick, not only at start.
     ConnectionIndicator *indicator = root.window().validationTab()->indicator();

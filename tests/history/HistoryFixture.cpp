@@ -46,6 +46,37 @@ void HistoryFixture::insertMany(int count, const QDateTime &first)
     store.connection().executeBatch(QStringLiteral("COMMIT;"));
 }
 
+Delivery HistoryFixture::makeDelivery(const QString &stamp, const QDateTime &ended,
+                                      const QStringList &acts)
+{
+    Delivery delivery;
+    delivery.packageName = QStringLiteral("123456_%1.zip").arg(stamp);
+    delivery.markerName = QStringLiteral("123456_%1-pdf.txt").arg(stamp);
+    delivery.version = QStringLiteral("2.3");
+    delivery.serverFolder = QStringLiteral("/recebidos/123456");
+    delivery.uploadStarted = ended.addSecs(-5);
+    delivery.uploadEnded = ended;
+    delivery.attempts = 1;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < acts.size(); ++i) {
+        delivery.files.append({acts[i] + QStringLiteral(".xml"), 1000 + i, true});
+        delivery.files.append({acts[i] + QStringLiteral(".pdf"), 20000 + i, false});
+        total += 21000 + 2 * i;
+    }
+    delivery.serverSize = total + 100;
+    return delivery;
+}
+
+Delivery HistoryFixture::record(const Delivery &delivery)
+{
+    if (!store.deliveries().record(delivery))
+        qFatal("the journal already holds %s", qPrintable(delivery.packageName));
+    const std::optional<Delivery> stored = store.deliveries().find(delivery.packageName);
+    if (!stored)
+        qFatal("the journal lost %s", qPrintable(delivery.packageName));
+    return *stored;
+}
+
 QStringList HistoryFixture::allNames()
 {
     SqlStatement query(store.connection(),

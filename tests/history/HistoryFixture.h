@@ -77,11 +77,23 @@ public:
     // them, in one transaction.
     void insertMany(int count, const QDateTime &first);
 
+    // A package of the office 123456 whose upload ended at ended, carrying for each act its
+    // index file "<act>.xml" and its document "<act>.pdf".
+    static Delivery makeDelivery(const QString &stamp, const QDateTime &ended,
+                                 const QStringList &acts);
+    // Records the delivery through the journal and returns it as the journal reads it back.
+    Delivery record(const Delivery &delivery);
+    Delivery recordDelivery(const QString &stamp, const QDateTime &ended, const QStringList &acts)
+    {
+        return record(makeDelivery(stamp, ended, acts));
+    }
+
     // NomeArquivo of every record left in the table, in row order.
     QStringList allNames();
     static QStringList namesOf(const std::vector<HistoryRecord> &records);
 
     History &history() { return store.history(); }
+    DeliveryJournal &deliveries() { return store.deliveries(); }
     QString applicationFolder() const { return folder.path(); }
 
     QTemporaryDir folder;
