@@ -21,6 +21,7 @@ DataModule::DataModule(Options options, MessageBoxes &messages, const Clock &clo
     , m_messages(messages)
     , m_parametrosTable(m_connection)
     , m_history(m_connection, clock)
+    , m_preferencias(m_connection)
 { }
 
 QString DataModule::dataFolder() const

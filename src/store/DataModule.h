@@ -2,6 +2,7 @@
 
 #include "store/History.h"
 #include "store/Parametros.h"
+#include "store/Preferencias.h"
 #include "store/SqlConnection.h"
 
 #include <QString>
@@ -41,6 +42,7 @@ public:
     void postParametros(const Parametros &record);
 
     History &history() { return m_history; }
+    Preferencias &preferencias() { return m_preferencias; }
     SqlConnection &connection() { return m_connection; }
 
     static QString dataFolderName() { return QStringLiteral("Data"); }
@@ -58,6 +60,7 @@ private:
     ParametrosTable m_parametrosTable;
     Parametros m_parametros;
     History m_history;
+    Preferencias m_preferencias;
 };
 
 } // namespace tramora
