@@ -20,6 +20,7 @@ namespace tramora {
 class DataModule;
 class InternetConnection;
 class MessageBoxes;
+class SendPause;
 class TUploaderFiles;
 class TrustStore;
 class UploadBridge;
@@ -68,6 +69,9 @@ public:
     void ListView_EnvioDelete(int row);
 
     void setLocale(const QLocale &locale) { m_locale = locale; }
+    // While the office's pause holds, no package leaves Preparados and no upload starts; the
+    // ones under way finish. The queue takes up the work as the pause ends.
+    void setPause(const SendPause *pause);
     // The extra authorities the workers trust, in the Data folder beside the executable.
     QString extraCaFile() const;
     static QString extraCaFileName() { return QStringLiteral("CentralCA.pem"); }
@@ -80,6 +84,8 @@ signals:
     void processingStopped();
     // A worker's thread ended; sent tells whether its package arrived whole.
     void uploadEnded(const QString &caption, bool sent);
+    // The tick asked whether the workstation is online.
+    void connectionChecked(bool online);
 
 private:
     // Starts whatever can start now; asked for again while it runs, it goes round once more.
@@ -94,12 +100,14 @@ private:
     void watchPrepared();
     void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
     bool automaticMode() const;
+    bool paused() const;
 
     ProcessValues &m_values;
     DataModule &m_data;
     MessageBoxes &m_messages;
     InternetConnection &m_connection;
     QTimer &m_validationTimer;
+    const SendPause *m_pause = nullptr;
     UploadConnection m_central;
     SendingListModel m_model;
     QTimer m_timer;
