@@ -21,9 +21,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLibraryInfo>
+#include <QSystemTrayIcon>
 #include <QTranslator>
 
 namespace {
+
+// Given by the entry that starts the program as the office logs on.
+bool startedAtLogin()
+{
+    return QCoreApplication::arguments().contains(QStringLiteral("--login"));
+}
 
 // The whole life of the window. restartProgram is set when the program was updated unattended
 // and its successor is to be started.
@@ -71,6 +78,7 @@ int runApplication(QApplication &application, QString &restartProgram)
     tramora::CnsDialogPrompt cnsPrompt;
     tramora::QtFolderDialog folders; // outlives the window, whose settings tab asks it
     tramora::WidgetSaveFileDialog saveDialog;
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     tramora::ApplicationRoot root(
         startup,
         tramora::ApplicationServices{
@@ -86,6 +94,7 @@ int runApplication(QApplication &application, QString &restartProgram)
             &folders,
             &saveDialog,
             tramora::UploadConnection::forCentral(central),
+            trayAvailable,
         });
     tramora::MainWindow &window = root.window();
     messages.setParent(&window);
@@ -102,11 +111,27 @@ int runApplication(QApplication &application, QString &restartProgram)
                      [&root] { root.terminate(); });
     QObject::connect(&window, &tramora::MainWindow::quitRequested, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    // Showing the window asks for the CNS and the central's answers in boxes of their own; a
-    // request met there ends the program before its event loop starts.
-    window.show();
-    if (tramora::ProgramEnding::isRequested())
-        return 0;
+    // With a tray the program lives on while no window shows (started into the tray, the
+    // window hidden there); it ends when the office closes the window for good or quits from
+    // the tray.
+    if (trayAvailable) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(&window, &tramora::MainWindow::closedForGood, &application,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    // Started as the office logs on, automatic mode goes straight to work in the tray: the
+    // first showing's steps run without the window.
+    if (trayAvailable && startedAtLogin() && startup.dataModule().parametros().Processo) {
+        if (window.startHidden() == tramora::StartupSequence::Outcome::Quit
+            || tramora::ProgramEnding::isRequested())
+            return 0;
+    } else {
+        // Showing the window asks for the CNS and the central's answers in boxes of their
+        // own; a request met there ends the program before its event loop starts.
+        window.show();
+        if (tramora::ProgramEnding::isRequested())
+            return 0;
+    }
     const int code = application.exec();
     if (serviceStatus.restartRequested())
         restartProgram = executable;
