@@ -8,10 +8,19 @@
 #include "ProxyActions.h"
 #include "SendingList.h"
 #include "SettingsTab.h"
+#include "TrayIcon.h"
 #include "ValidationTab.h"
 
 #include "batch/ValidationRun.h"
+#include "store/DataLayerError.h"
+#include "store/DataModule.h"
+#include "transmission/ActivityStatus.h"
+#include "transmission/SendPause.h"
 #include "transmission/SendQueue.h"
+#include "update/InstalledUpdate.h"
+#include "update/UpdateJournal.h"
+#include "workspace/AppVersion.h"
+#include "workspace/CloseToTray.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +37,8 @@ ApplicationRoot::ApplicationRoot(StartupSequence &startup, ApplicationServices s
 ApplicationRoot::~ApplicationRoot()
 {
     // Workers are let go before the window their notices would reach.
+    m_tray.reset();
+    m_activity.reset();
     m_sending.reset();
     m_validation.reset();
 }
@@ -54,6 +65,7 @@ StartupSequence::Outcome ApplicationRoot::create()
 
     wireSettingsAndHistory();
     wireSending();
+    wireTray();
     return StartupSequence::Outcome::Proceed;
 }
 
@@ -95,10 +107,13 @@ void ApplicationRoot::wireSettingsAndHistory()
 void ApplicationRoot::wireSending()
 {
     MainWindow *window = m_window.get();
+    m_pause = std::make_unique<SendPause>(m_startup.dataModule().preferencias(),
+                                          *m_services.window.clock);
     m_sending = std::make_unique<SendQueue>(
         m_startup.values(), m_startup.dataModule(), *m_services.window.messages, *m_connection,
         m_validation->TimerValidaArquivos(), m_services.central);
     SendQueue *sending = m_sending.get();
+    sending->setPause(m_pause.get());
     sending->completeHalfMovedPairs();
     showSendingList(*window->validationTab()->ListView_Envio(), *sending);
     window->setSendControls(SendControls{[sending] { sending->actIniciarEnvioExecute(); }, {}});
@@ -108,6 +123,49 @@ void ApplicationRoot::wireSending()
                      &MainWindow::refreshFileLists);
     QObject::connect(sending, &SendQueue::processingStopped, m_validation.get(),
                      &ValidationRun::stopAfterCurrentFile);
+}
+
+void ApplicationRoot::wireTray()
+{
+    MainWindow *window = m_window.get();
+    MainWindowServices &services = m_services.window;
+    m_activity = std::make_unique<ActivityStatus>(
+        ActivityStatus::Sources{*m_sending, *m_validation, *m_pause, m_startup.values(),
+                                *services.clock},
+        nullptr);
+    // The journal knows the last delivery also of earlier runs; the maximum is one index step.
+    DataModule &data = m_startup.dataModule();
+    m_activity->setLastDeliverySource([&data]() -> std::optional<QDateTime> {
+        try {
+            return data.deliveries().lastDelivery();
+        } catch (const DataLayerError &) {
+            return std::nullopt; // a store held by another program: the tooltip says "nenhum"
+        }
+    });
+    m_tray = std::make_unique<TrayIcon>(*m_activity, *m_pause, m_services.notices);
+    m_activity->setNotices(m_tray.get());
+    QObject::connect(m_tray.get(), &TrayIcon::openRequested, window, &MainWindow::openOnTab);
+    QObject::connect(m_tray.get(), &TrayIcon::quitRequested, window, &MainWindow::quitRequested);
+
+    SendPause *pause = m_pause.get();
+    ValidationTab *tab = window->validationTab();
+    tab->setPauseNotice(pause->description());
+    QObject::connect(pause, &SendPause::changed, tab,
+                     [tab, pause] { tab->setPauseNotice(pause->description()); });
+
+    m_closeToTray = std::make_unique<CloseToTray>(m_startup.dataModule(), *services.messages,
+                                                  m_services.trayAvailable);
+    CloseToTray *closing = m_closeToTray.get();
+    window->setCloseHook([closing] { return closing->keepRunning(); });
+
+    const QString &executable = m_startup.environment().executablePath;
+    if (!executable.isEmpty() && m_startup.dataModule().isOpen()) {
+        const QString version
+            = installedUpdateToAnnounce(UpdateJournal::fileBeside(executable), applicationVersion(),
+                                        m_startup.dataModule().preferencias());
+        if (!version.isEmpty())
+            m_activity->announceInstalledUpdate(version);
+    }
 }
 
 void ApplicationRoot::terminate()

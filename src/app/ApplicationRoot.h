@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include "transmission/DesktopNotices.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/UploadConnection.h"
 
@@ -9,12 +10,16 @@
 
 namespace tramora {
 
+class ActivityStatus;
+class CloseToTray;
 class FolderDialog;
 class LoginStart;
 class MessageWindow;
 class ProxyActions;
 class SaveFileDialog;
+class SendPause;
 class SendQueue;
+class TrayIcon;
 class ValidationRun;
 
 // Everything the application asks of the world beyond what the window itself does: the
@@ -28,6 +33,10 @@ struct ApplicationServices
     SaveFileDialog *saveFile = nullptr;
     UploadConnection central;
     LoginStart *loginStart = nullptr;
+    // Whether the desktop has a tray to keep the program in when the window closes.
+    bool trayAvailable = false;
+    // Shows the desktop notifications; without one the tray's balloons do.
+    DesktopNotices *notices = nullptr;
 };
 
 // The composition root: the main window with its tabs, the validation run and the send queue,
@@ -48,6 +57,9 @@ public:
     MessageWindow &messageWindow() { return *m_messageWindow; }
     ValidationRun &validation() { return *m_validation; }
     SendQueue &sending() { return *m_sending; }
+    SendPause &pause() { return *m_pause; }
+    ActivityStatus &activity() { return *m_activity; }
+    TrayIcon &tray() { return *m_tray; }
 
     // A termination request: the run ends after its current file, the queue starts nothing
     // more, every dialog closes as cancelled and every event loop ends.
@@ -70,6 +82,7 @@ private:
 
     void wireSettingsAndHistory();
     void wireSending();
+    void wireTray();
 
     StartupSequence &m_startup;
     ApplicationServices m_services;
@@ -78,7 +91,11 @@ private:
     std::unique_ptr<MessageWindow> m_messageWindow;
     std::unique_ptr<ValidationRun> m_validation;
     std::unique_ptr<ProxyActions> m_proxy;
+    std::unique_ptr<SendPause> m_pause;
     std::unique_ptr<SendQueue> m_sending;
+    std::unique_ptr<ActivityStatus> m_activity;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<CloseToTray> m_closeToTray;
 };
 
 } // namespace tramora

@@ -22,6 +22,7 @@
 #include "workspace/AppVersion.h"
 #include "workspace/StandardVersions.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -346,6 +347,36 @@ void MainWindow::showEvent(QShowEvent *event)
     m_shown = true;
     if (FormShow() == StartupSequence::Outcome::Quit)
         emit quitRequested();
+}
+
+StartupSequence::Outcome MainWindow::startHidden()
+{
+    m_shown = true;
+    return FormShow();
+}
+
+void MainWindow::openOnTab(int index)
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (index >= 0)
+        m_pgcControle->setCurrentIndex(index);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_keepRunningHidden && m_keepRunningHidden()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closedForGood();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

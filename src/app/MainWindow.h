@@ -81,6 +81,16 @@ public:
     // checks, automatic mode, the status bar and the countdown. Quit when the central's
     // answers end the application.
     StartupSequence::Outcome FormShow();
+    // The first showing's steps without the window: the program started into the tray.
+    StartupSequence::Outcome startHidden();
+    // Brings the window up on the tab (a negative index: the tab shown last), from the tray or
+    // a click on a notification.
+    void openOnTab(int index);
+    // Asked as the office closes the window; true hides it and the program runs on.
+    void setCloseHook(std::function<bool()> keepRunningHidden)
+    {
+        m_keepRunningHidden = std::move(keepRunningHidden);
+    }
 
     // The connection test; paints the indicator.
     bool CONECTADO();
@@ -118,8 +128,11 @@ public:
 signals:
     // The central's answers at start end the application.
     void quitRequested();
+    // The office closed the window and the program is to end.
+    void closedForGood();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -134,6 +147,7 @@ private:
     SendControls m_send;
     HistoryTabHooks m_history;
     std::function<void()> m_deliveriesEntered;
+    std::function<bool()> m_keepRunningHidden;
     bool m_shown = false;
 
     QWidget *m_banner = nullptr;

@@ -19,6 +19,7 @@ ValidationTab::ValidationTab(QWidget *parent)
     , m_homologation(new QLabel(this))
     , m_runNotice(new QLabel(this))
     , m_send(new QPushButton(QStringLiteral("Iniciar Processo de Envio"), this))
+    , m_pauseNotice(new QLabel(this))
     , m_prepared(
           new FileListBox({QStringLiteral("*.TXT")}, QAbstractItemView::SingleSelection, this))
     , m_sending(new QTableView(this))
@@ -57,7 +58,14 @@ ValidationTab::ValidationTab(QWidget *parent)
             + QStringLiteral("2 - Envia os Arquivos de forma segura criptografada para o ")
             + QLatin1Char('\n') + QStringLiteral("servidor OLU"),
         step));
-    stepLayout->addWidget(m_send, 0, Qt::AlignLeft);
+    m_pauseNotice->setObjectName(QStringLiteral("lblPausaEnvio"));
+    m_pauseNotice->setStyleSheet(QStringLiteral("color: #b35c00"));
+    m_pauseNotice->hide();
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(m_send);
+    sendRow->addWidget(m_pauseNotice);
+    sendRow->addStretch();
+    stepLayout->addLayout(sendRow);
 
     auto *prepared = new QVBoxLayout;
     prepared->addWidget(
@@ -82,6 +90,12 @@ void ValidationTab::setRunNotice(const QString &text)
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_runNotice->setText(shown);
     m_runNotice->setVisible(!text.isEmpty());
+}
+
+void ValidationTab::setPauseNotice(const QString &text)
+{
+    m_pauseNotice->setText(text);
+    m_pauseNotice->setVisible(!text.isEmpty());
 }
 
 void ValidationTab::setHomologation(bool homologation)

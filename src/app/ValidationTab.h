@@ -29,6 +29,9 @@ public:
     QLabel *runNotice() const { return m_runNotice; }
     void setRunNotice(const QString &text);
     QPushButton *sendButton() const { return m_send; }
+    // The office's pause of the uploads, beside the send button; hidden when there is none.
+    QLabel *pauseNotice() const { return m_pauseNotice; }
+    void setPauseNotice(const QString &text);
     FileListBox *FileListBox_Preparados() const { return m_prepared; }
     // The sending list; its model and the delegate drawing the progress come from the send
     // queue.
@@ -39,6 +42,7 @@ private:
     QLabel *m_homologation = nullptr;
     QLabel *m_runNotice = nullptr;
     QPushButton *m_send = nullptr;
+    QLabel *m_pauseNotice = nullptr;
     FileListBox *m_prepared = nullptr;
     QTableView *m_sending = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLibraryInfo>
+#include <QSystemTrayIcon>
 #include <QTranslator>
 
 namespace {
@@ -79,6 +80,7 @@ int runApplication(QApplication &application, QString &restartProgram)
     tramora::CnsDialogPrompt cnsPrompt;
     tramora::QtFolderDialog folders; // outlives the window, whose settings tab asks it
     tramora::WidgetSaveFileDialog saveDialog;
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     tramora::ApplicationRoot root(
         startup,
         tramora::ApplicationServices{
@@ -95,6 +97,7 @@ int runApplication(QApplication &application, QString &restartProgram)
             &saveDialog,
             tramora::UploadConnection::forCentral(central),
             &loginStart,
+            trayAvailable,
         });
     tramora::MainWindow &window = root.window();
     messages.setParent(&window);
@@ -111,11 +114,28 @@ int runApplication(QApplication &application, QString &restartProgram)
                      [&root] { root.terminate(); });
     QObject::connect(&window, &tramora::MainWindow::quitRequested, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    // Showing the window asks for the CNS and the central's answers in boxes of their own; a
-    // request met there ends the program before its event loop starts.
-    window.show();
-    if (tramora::ProgramEnding::isRequested())
-        return 0;
+    // With a tray the program lives on while no window shows (started into the tray, the
+    // window hidden there); it ends when the office closes the window for good or quits from
+    // the tray.
+    if (trayAvailable) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(&window, &tramora::MainWindow::closedForGood, &application,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    // Started as the office logs on, automatic mode goes straight to work in the tray: the
+    // first showing's steps run without the window.
+    if (trayAvailable && tramora::startedAtLogin(QCoreApplication::arguments())
+        && startup.dataModule().parametros().Processo) {
+        if (window.startHidden() == tramora::StartupSequence::Outcome::Quit
+            || tramora::ProgramEnding::isRequested())
+            return 0;
+    } else {
+        // Showing the window asks for the CNS and the central's answers in boxes of their
+        // own; a request met there ends the program before its event loop starts.
+        window.show();
+        if (tramora::ProgramEnding::isRequested())
+            return 0;
+    }
     const int code = application.exec();
     if (serviceStatus.restartRequested())
         restartProgram = executable;

@@ -637,6 +637,11 @@ QString ValidationRun::notice() const
     return m_notices.isEmpty() ? QString() : m_notices.last();
 }
 
+bool ValidationRun::dropFolderAway() const
+{
+    return m_notices.contains(QStringLiteral("xml")) || m_notices.contains(QStringLiteral("pdf"));
+}
+
 void ValidationRun::raiseNotice(const QString &key, const QString &file, const QString &message)
 {
     if (m_notices.value(key) == message)

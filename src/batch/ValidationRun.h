@@ -73,6 +73,8 @@ public:
     // What keeps the run from working now (a drop folder away, a folder that refuses files),
     // empty when nothing does.
     QString notice() const;
+    // Whether an index or document folder is away, or did not answer, at the last look.
+    bool dropFolderAway() const;
 
 signals:
     // The index, document and prepared file lists may have changed.

@@ -3,6 +3,7 @@
 #include "store/DeliveryJournal.h"
 #include "store/History.h"
 #include "store/Parametros.h"
+#include "store/Preferencias.h"
 #include "store/SqlConnection.h"
 
 #include <QString>
@@ -44,6 +45,7 @@ public:
     History &history() { return m_history; }
     // The deliveries the central confirmed; clearing the history leaves them.
     DeliveryJournal &deliveries() { return m_deliveries; }
+    Preferencias &preferencias() { return m_preferencias; }
     SqlConnection &connection() { return m_connection; }
 
     static QString dataFolderName() { return QStringLiteral("Data"); }
@@ -62,6 +64,7 @@ private:
     Parametros m_parametros;
     History m_history;
     DeliveryJournal m_deliveries;
+    Preferencias m_preferencias;
 };
 
 } // namespace tramora

@@ -61,6 +61,12 @@ CREATE TABLE IF NOT EXISTS LgpdTipoInforcacao (
     Id             INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
     TipoInforcacao VARCHAR(200)
 );
+
+-- Cria a Tabela Preferencias
+CREATE TABLE IF NOT EXISTS Preferencias (
+    Chave VARCHAR(50) PRIMARY KEY NOT NULL,
+    Valor TEXT
+);
 )sql";
 
 // The copy runs inside one transaction: killed half-way, the old table is still whole on the

@@ -9,6 +9,7 @@
 #include "store/DataModule.h"
 #include "transmission/InternetConnection.h"
 #include "transmission/PackageNames.h"
+#include "transmission/SendPause.h"
 #include "transmission/TUploaderFiles.h"
 #include "transmission/UploadBridge.h"
 #include "transmission/UploadJournal.h"
@@ -118,6 +119,21 @@ void SendQueue::watchPrepared()
         m_preparedWatch.addPath(folder);
 }
 
+void SendQueue::setPause(const SendPause *pause)
+{
+    m_pause = pause;
+    if (m_pause)
+        connect(m_pause, &SendPause::changed, this, [this] {
+            if (m_running)
+                fillFreeSlots();
+        });
+}
+
+bool SendQueue::paused() const
+{
+    return m_pause && m_pause->isPaused();
+}
+
 bool SendQueue::automaticMode() const
 {
     return m_data.parametros().Processo;
@@ -125,7 +141,9 @@ bool SendQueue::automaticMode() const
 
 void SendQueue::TimerEnviaArquivosTimer()
 {
-    if (!m_connection.CONECTADO())
+    const bool online = m_connection.CONECTADO();
+    emit connectionChecked(online);
+    if (!online)
         return;
     emit preparedFilesChanged();
 
@@ -175,6 +193,8 @@ void SendQueue::fillFreeSlots()
         }
     };
     while (std::exchange(m_fillRequested, false)) {
+        if (paused())
+            break;
         if (!isFolderEmpty(m_values.vCaminhoPreparados))
             guarded("selection pass", [this] { SelecionaArquivosEnvio(); });
         // The pairs that just landed get their workers now, beside any that waited.

@@ -21,6 +21,7 @@ namespace tramora {
 class DataModule;
 class InternetConnection;
 class MessageBoxes;
+class SendPause;
 class TUploaderFiles;
 class TrustStore;
 class UploadBridge;
@@ -69,6 +70,9 @@ public:
     void ListView_EnvioDelete(int row);
 
     void setLocale(const QLocale &locale) { m_locale = locale; }
+    // While the office's pause holds, no package leaves Preparados and no upload starts; the
+    // ones under way finish. The queue takes up the work as the pause ends.
+    void setPause(const SendPause *pause);
     // The extra authorities the workers trust, in the Data folder beside the executable.
     QString extraCaFile() const;
     static QString extraCaFileName() { return QStringLiteral("CentralCA.pem"); }
@@ -83,6 +87,8 @@ signals:
     void uploadEnded(const QString &caption, bool sent);
     // The central confirmed a package and the journal of deliveries holds it now.
     void delivered(const tramora::Delivery &delivery);
+    // The tick asked whether the workstation is online.
+    void connectionChecked(bool online);
 
 private:
     // Starts whatever can start now; asked for again while it runs, it goes round once more.
@@ -99,12 +105,14 @@ private:
     void recordDelivery(const Delivery &delivery);
     bool deliveryRecorded(const QString &packageName) const;
     bool automaticMode() const;
+    bool paused() const;
 
     ProcessValues &m_values;
     DataModule &m_data;
     MessageBoxes &m_messages;
     InternetConnection &m_connection;
     QTimer &m_validationTimer;
+    const SendPause *m_pause = nullptr;
     UploadConnection m_central;
     SendingListModel m_model;
     QTimer m_timer;

@@ -113,6 +113,7 @@ private slots:
     void failedRebuildLeavesTheHistoryWhole();
     void unreadableFileIsReportedAndKept();
     void parametersAreStoredWhenPosted();
+    void preferencesOutliveARestartOfAnOlderStore();
     void writeWaitsForAnotherProgramHoldingTheStore();
 };
 
@@ -141,7 +142,7 @@ void TestDataModule::firstStartCreatesAnEncryptedStoreWithDefaults()
     QCOMPARE(tableNames(db),
              (QStringList{QStringLiteral("Arquivos"), QStringLiteral("Enviados"),
                           QStringLiteral("EnviadosArquivos"), QStringLiteral("LgpdTipoInforcacao"),
-                          QStringLiteral("Parametros")}));
+                          QStringLiteral("Parametros"), QStringLiteral("Preferencias")}));
     QCOMPARE(columnType(db, QStringLiteral("Arquivos"), QStringLiteral("Erro")),
              QStringLiteral("TEXT"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Parametros")), 1);
@@ -287,6 +288,38 @@ void TestDataModule::legacyFileStaysWhenBothExist()
     const std::vector<Row> rows = historyRows(module.connection());
     QCOMPARE(rows.size(), std::size_t(1));
     QCOMPARE(rows[0].name, QStringLiteral("current.xml"));
+}
+
+void TestDataModule::preferencesOutliveARestartOfAnOlderStore()
+{
+    QTemporaryDir folder;
+    writeLegacyStore(folder.path(), QStringLiteral("Tramora.s3db"));
+    test::RecordingMessageBoxes messages;
+    test::FixedClock clock;
+    const auto start = [&] {
+        auto module = std::make_unique<DataModule>(
+            DataModule::Options{folder.path(), officeComputer}, messages, clock);
+        module->DataModuleCreate();
+        return module;
+    };
+    const QString pause = QStringLiteral("PausaEnvio");
+    const QString answer = QStringLiteral("FecharParaBandeja");
+    {
+        std::unique_ptr<DataModule> module = start();
+        const Parametros parametros = module->parametros();
+        Preferencias &store = module->preferencias();
+        QCOMPARE(store.value(pause), std::nullopt);
+        store.setValue(pause, QStringLiteral("ate-retomar"));
+        store.setValue(pause, QStringLiteral("2026-12-11T13:00:00"));
+        store.setValue(answer, QStringLiteral("S"));
+        store.remove(answer);
+        store.remove(answer);
+        QCOMPARE(module->reloadParametros(), parametros);
+    }
+    std::unique_ptr<DataModule> module = start();
+    QVERIFY2(messages.shown().empty(), qPrintable(messages.texts().join(u'\n')));
+    QCOMPARE(module->preferencias().value(pause), QStringLiteral("2026-12-11T13:00:00"));
+    QCOMPARE(module->preferencias().value(answer), std::nullopt);
 }
 
 void TestDataModule::olderHistoryIsRebuiltWithRowsIntact()

@@ -98,6 +98,8 @@ bool FtpsTestServer::start()
                           hostPath(receivedLogPath()),
                           QStringLiteral("--event-log"),
                           hostPath(eventLogPath())};
+    if (m_port > 0)
+        arguments << QStringLiteral("--port") << QString::number(m_port);
     if (!m_options.fault.isEmpty())
         arguments << QStringLiteral("--fault") << m_options.fault << QStringLiteral("--fault-bytes")
                   << QString::number(m_options.faultBytes);
@@ -206,6 +208,12 @@ void FtpsTestServer::stop()
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+bool FtpsTestServer::startAgain()
+{
+    stop();
+    return start();
 }
 
 int freeLoopbackPort()

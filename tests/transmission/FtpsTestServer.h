@@ -91,6 +91,8 @@ public:
     // The error output, for a failing test.
     QString log();
     void stop();
+    // Starts the stopped server again on the port it had, as a central back after an outage.
+    bool startAgain();
 
 private:
     bool start();
