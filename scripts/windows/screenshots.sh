@@ -178,6 +178,10 @@ else
     say "no box at the end of the sending"
 fi
 shot sending-list
+# "06 - Enviados", three tabs on from "04 - Validação": the journal with what just arrived.
+for _ in 1 2 3; do xdotool key ctrl+Tab; sleep 0.3; done
+sleep 2
+shot deliveries
 
 # What arrived, and the figures.
 rm -rf "$out/recebidos"

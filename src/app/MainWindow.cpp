@@ -54,6 +54,8 @@ MainWindow::MainWindow(StartupSequence &startup, MainWindowServices services, QW
 {
     setWindowTitle(caption());
     m_pgcControle->setObjectName(QStringLiteral("pgcControle"));
+    // Set before the quit it asks for closes the window.
+    connect(this, &MainWindow::quitRequested, this, [this] { m_quitting = true; });
 
     const auto opener = [this](const QString &address) {
         if (m_services.openUrl)
@@ -369,7 +371,11 @@ void MainWindow::openOnTab(int index)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_keepRunningHidden && m_keepRunningHidden()) {
+    // Only the office's own close may keep the program in the tray. A quit from the tray's menu
+    // or the program's ending (a logoff) ends it, without a question nobody may be there to
+    // answer and whose cancelled box would be kept as the office's choice.
+    if (!m_quitting && !ProgramEnding::isRequested() && m_keepRunningHidden
+        && m_keepRunningHidden()) {
         event->ignore();
         hide();
         return;

@@ -149,6 +149,7 @@ private:
     std::function<void()> m_deliveriesEntered;
     std::function<bool()> m_keepRunningHidden;
     bool m_shown = false;
+    bool m_quitting = false;
 
     QWidget *m_banner = nullptr;
     QTabWidget *m_pgcControle = nullptr;

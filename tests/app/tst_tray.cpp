@@ -225,6 +225,7 @@ private slots:
     void hourlongPauseLetsRunningUploadsFinishAndEndsWithTheClock();
     void closingAsksOnceAndKeepsTheAnswer_data();
     void closingAsksOnceAndKeepsTheAnswer();
+    void quitFromTheTrayEndsWithoutAsking();
     void startIntoTheTrayRunsTheFirstShowingOnce();
     void installedUpdateIsAnnouncedOnce();
     void everyStateHasAPictureOfItsOwn();
@@ -525,6 +526,23 @@ void TrayTest::closingAsksOnceAndKeepsTheAnswer()
         if (kept)
             QVERIFY(office.root().sending().isRunning());
     }
+}
+
+void TrayTest::quitFromTheTrayEndsWithoutAsking()
+{
+    Office office;
+    office.trayAvailable = true;
+    office.messages.answerConfirmationsWith(true);
+    office.open(1, true);
+    office.window().show();
+    QSignalSpy closed(&office.window(), &MainWindow::closedForGood);
+    office.messages.clear();
+    office.tray().quitAction()->trigger();
+    // What the application's quit does to its windows.
+    QVERIFY(office.window().close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(office.messages.shown().empty());
+    QVERIFY(!office.data().preferencias().value(CloseToTray::storeKey()));
 }
 
 void TrayTest::startIntoTheTrayRunsTheFirstShowingOnce()
