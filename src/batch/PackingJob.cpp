@@ -69,8 +69,11 @@ bool isPartialWrite(const QString &name)
     if (name.startsWith(QLatin1String("CRC_")) || name.startsWith(QLatin1String("SIRC_"))
         || isPartialCopyName(name))
         return true;
+    // The ZIP library writes beside the package under a suffix of six letters and digits on
+    // POSIX systems and of eight hexadecimal digits on Windows.
     static const QRegularExpression pattern(
-        QStringLiteral("\\.(zip|txt|journal|xml|pdf|p7s|json|geojson)\\.[A-Za-z0-9]{6}$"));
+        QStringLiteral("\\.(zip|txt|journal|xml|pdf|p7s|json|geojson)\\."
+                       "([A-Za-z0-9]{6}|[0-9a-fA-F]{8})$"));
     return pattern.match(name).hasMatch();
 }
 

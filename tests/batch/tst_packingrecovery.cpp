@@ -134,6 +134,8 @@ void PackingRecoveryTest::straysWithoutJournal()
     writeFile(temp + QStringLiteral("123456_2-p7s.txt"), "1.8\r\n");
     writeFile(temp + QStringLiteral("123456_3-pdf.txt"), "marker without package");
     writeFile(temp + QStringLiteral("123456_4.zip.x1Y2z3"), "partial package");
+    // The same as the Windows build's ZIP library names it.
+    writeFile(temp + QStringLiteral("123456_5.zip.021858e1"), "partial package");
     // A registry block the engine had cut out of an index when the program was stopped.
     writeFile(temp + QStringLiteral("SIRC_ato.xml"), "<movimentoNascimentoTO/>");
 
