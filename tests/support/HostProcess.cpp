@@ -136,6 +136,15 @@ public:
     {
         if (m_state != QProcess::NotRunning)
             return;
+        // Started again (a server restarted on its port): a connection of its own, and nothing
+        // of the last run's number, output or end taken for this one's.
+        m_bridge.close();
+        m_pid = 0;
+        m_out.clear();
+        m_err.clear();
+        m_exitStatus = QProcess::NormalExit;
+        m_exitCode = 0;
+        m_error.clear();
         if (!m_bridge.open(m_error))
             return;
         QJsonObject request{

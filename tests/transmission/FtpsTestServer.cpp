@@ -125,9 +125,11 @@ bool FtpsTestServer::start()
             break;
         output += m_process.readAllStandardOutput();
     }
+    // Only the server's own word counts: started again, the port asked for is no proof.
     const QList<QByteArray> words = output.trimmed().split(' ');
-    if (words.size() == 2 && words[0] == "PORT")
-        m_port = words[1].toInt();
+    if (words.size() != 2 || words[0] != "PORT")
+        return false;
+    m_port = words[1].toInt();
     return m_port > 0;
 }
 
