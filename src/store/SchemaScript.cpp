@@ -121,6 +121,26 @@ CREATE INDEX IF NOT EXISTS EnviadosArquivosBusca
     ON EnviadosArquivos (EnviadoId, Indice, NomeBusca, NomeArquivo);
 )sql";
 
+// A journal of deliveries made before the files kept the office's names: its files take the
+// new columns, empty, and are found by their package names as before.
+constexpr const char *addOfficeNames = R"sql(
+ALTER TABLE EnviadosArquivos ADD COLUMN NomeOriginal VARCHAR(253);
+ALTER TABLE EnviadosArquivos ADD COLUMN NomeBusca TEXT NOT NULL DEFAULT '';
+DROP INDEX IF EXISTS EnviadosArquivosEnviado;
+)sql";
+
+bool deliveredFilesLackOfficeNames(SqlConnection &connection)
+{
+    SqlStatement columns(connection, QStringLiteral("PRAGMA table_info(EnviadosArquivos)"));
+    bool exists = false;
+    while (columns.step()) {
+        exists = true;
+        if (columns.text(1).compare(QLatin1String("NomeBusca"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return exists;
+}
+
 // True when Arquivos is missing (a new file, which the script creates with the old column)
 // or its message column is not TEXT yet.
 bool historyNeedsRebuild(SqlConnection &connection)
@@ -142,6 +162,8 @@ void runSchemaScript(SqlConnection &connection)
     if (historyNeedsRebuild(connection))
         script += QString::fromUtf8(rebuildHistory);
     script += QString::fromUtf8(indexHistory);
+    if (deliveredFilesLackOfficeNames(connection))
+        script += QString::fromUtf8(addOfficeNames);
     script += QString::fromUtf8(indexDeliveries);
     try {
         connection.executeBatch(script);

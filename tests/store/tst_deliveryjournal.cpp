@@ -74,6 +74,7 @@ private slots:
     void keptNamesGoWithTheDelivery();
     void searchFoldsEveryLetter_data();
     void searchFoldsEveryLetter();
+    void journalWithoutOfficeNamesTakesThem();
 
 private:
     void reopen();
@@ -431,6 +432,33 @@ void TestDeliveryJournal::searchFoldsEveryLetter()
     const DeliveryQuery query{QDate(2021, 12, 1), QDate(2021, 12, 31), search};
     QCOMPARE(packageNames(journal().page(query, 0, 10)), expected);
     QCOMPARE(journal().count(query), qint64(expected.size()));
+}
+
+void TestDeliveryJournal::journalWithoutOfficeNamesTakesThem()
+{
+    // The files' table as the first journals made it, with a delivery in it.
+    const QDateTime when(QDate(2021, 12, 13), QTime(9, 6));
+    const Delivery old = deliveryAt(QStringLiteral("13122021090507042"), when);
+    QVERIFY(journal().record(old));
+    m_module->connection().executeBatch(QStringLiteral(
+        "DROP INDEX EnviadosArquivosBusca;"
+        "CREATE TABLE Velha AS SELECT Id, EnviadoId, NomeArquivo, Tamanho, Indice "
+        "FROM EnviadosArquivos;"
+        "DROP TABLE EnviadosArquivos;"
+        "ALTER TABLE Velha RENAME TO EnviadosArquivos;"
+        "CREATE INDEX EnviadosArquivosEnviado ON EnviadosArquivos (EnviadoId, Indice, "
+        "NomeArquivo);"));
+    reopen();
+
+    QCOMPARE(journal().find(old.packageName)->files, old.files);
+    QCOMPARE(
+        packageNames(journal().page({QDate(), QDate(), QStringLiteral("090507042.XML")}, 0, 10)),
+        QStringList{old.packageName});
+    Delivery renamed = deliveryAt(QStringLiteral("13122021090507043"), when);
+    renamed.files[0].originalName = QStringLiteral("Escritura_0042.xml");
+    QVERIFY(journal().record(renamed));
+    QCOMPARE(packageNames(journal().page({QDate(), QDate(), QStringLiteral("escritura")}, 0, 10)),
+             QStringList{renamed.packageName});
 }
 
 void TestDeliveryJournal::historyRebuildLeavesTheJournal()
