@@ -123,7 +123,7 @@ const std::vector<Case> cases{
     // The office's name of one act, in capitals: its folded copy is what is compared.
     {"month + search (office's)",
      [] {
-         return DeliveryQuery{monthFrom, monthTo, QStringLiteral("CERTIDÃO_42")};
+         return DeliveryQuery{monthFrom, monthTo, QStringLiteral("CERTIDÃO_49")};
      }},
     // Nothing matches: every delivery of the month is looked at.
     {"month + search (no match)",
