@@ -32,7 +32,8 @@ const QDateTime firstDelivery(QDate(2020, 1, 1), QTime(8, 0));
 constexpr qint64 spanSeconds = qint64(5) * 365 * 24 * 3600;
 constexpr int pageSize = 100;
 
-// As the uploader reports a package: the ZIP's index, its document and a side file.
+// As the journal records a package: the ZIP's index, its document and a side file, each with
+// the name the office dropped it as.
 Delivery deliveryAt(const QDateTime &ended, int n)
 {
     Delivery delivery;
@@ -46,9 +47,12 @@ Delivery deliveryAt(const QDateTime &ended, int n)
     delivery.uploadStarted = ended.addSecs(-25);
     delivery.uploadEnded = ended;
     delivery.attempts = 1 + n % 7 / 6;
-    delivery.files = {{base + QStringLiteral(".xml"), 9000 + n % 4000, true},
-                      {base + QStringLiteral(".pdf"), 30000 + n % 25000, false},
-                      {base + QStringLiteral("_SINTER.json"), 700 + n % 300, false}};
+    const QString office = QStringLiteral("Certidão_%1").arg(n);
+    delivery.files = {
+        {base + QStringLiteral(".xml"), 9000 + n % 4000, true, office + QStringLiteral(".xml")},
+        {base + QStringLiteral(".pdf"), 30000 + n % 25000, false, office + QStringLiteral(".pdf")},
+        {base + QStringLiteral("_SINTER.json"), 700 + n % 300, false,
+         office + QStringLiteral("_SINTER.json")}};
     return delivery;
 }
 
@@ -115,6 +119,11 @@ const std::vector<Case> cases{
     {"month + search (one day)",
      [] {
          return DeliveryQuery{monthFrom, monthTo, QStringLiteral("15062022")};
+     }},
+    // The office's name of one act, in capitals: its folded copy is what is compared.
+    {"month + search (office's)",
+     [] {
+         return DeliveryQuery{monthFrom, monthTo, QStringLiteral("CERTIDÃO_49")};
      }},
     // Nothing matches: every delivery of the month is looked at.
     {"month + search (no match)",

@@ -101,6 +101,7 @@ DeliveriesTab::DeliveriesTab(DeliveryJournal &journal, SqlConnection &store, con
     m_list->setUniformRowHeights(true);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(DeliveryListModel::Package, 330);
+    m_list->setColumnWidth(DeliveryListModel::OfficeName, 220);
     m_list->setColumnWidth(DeliveryListModel::UploadEnded, 138);
     m_list->setColumnWidth(DeliveryListModel::Version, 60);
     m_list->setColumnWidth(DeliveryListModel::ServerFolder, 180);

@@ -116,6 +116,16 @@ PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &presen
                            const JudgedStamps &judged, const QString &versao,
                            const QString &indexName, const WorkspaceFolders &folders)
 {
+    PackingOutcome outcome = packIntoTemp(plan, present, judged, versao, indexName, folders);
+    if (outcome.complete)
+        outcome.packed = finishPackage(outcome.journal, outcome.journalPath, folders);
+    return outcome;
+}
+
+PackingOutcome packIntoTemp(const PackagePlan &plan, const FileSetMembers &present,
+                            const JudgedStamps &judged, const QString &versao,
+                            const QString &indexName, const WorkspaceFolders &folders)
+{
     PackingOutcome outcome;
     PackingJournal journal;
     journal.indexName = indexName;
@@ -174,8 +184,37 @@ PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &presen
         return undo();
 
     outcome.complete = true;
-    outcome.packed = finishPackage(journal, journalPath, folders);
+    outcome.journal = journal;
+    outcome.journalPath = journalPath;
     return outcome;
+}
+
+QString packageNameOf(const PackingJournal &journal)
+{
+    return QFileInfo(journal.zip).fileName();
+}
+
+QList<MemberName> memberNamesOf(const PackingJournal &journal)
+{
+    QList<MemberName> names;
+    for (const PackingJournal::Member &member : journal.members)
+        names.push_back(
+            {QFileInfo(member.working).fileName(), QFileInfo(member.original).fileName()});
+    return names;
+}
+
+std::vector<PackingJournal> packedJournals(const QString &temp)
+{
+    std::vector<PackingJournal> packed;
+    const QDir folder(temp);
+    for (const QString &name :
+         folder.entryList({QLatin1Char('*') + PackingJournal::suffix()},
+                          QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        std::optional<PackingJournal> journal = PackingJournal::read(folder.filePath(name));
+        if (journal && journal->phase == PackingJournal::Phase::Packed)
+            packed.push_back(std::move(*journal));
+    }
+    return packed;
 }
 
 std::vector<RecoveryNote> recoverTempFolder(const WorkspaceFolders &folders)

@@ -4,6 +4,7 @@
 #include "batch/PackageNaming.h"
 #include "batch/PackingJournal.h"
 #include "batch/RecoveryNote.h"
+#include "store/OriginalNames.h"
 
 #include <QString>
 
@@ -30,6 +31,9 @@ struct PackingOutcome
     // When the disk that holds Temp lacks room for the set: the free bytes it needs.
     qint64 roomNeeded = 0;
     std::vector<RecoveryNote> notes;
+    // Once complete: what finishPackage needs to move the package on.
+    PackingJournal journal;
+    QString journalPath;
 };
 
 // Packs one set: takes the judged version of each member into Temp under their package names,
@@ -40,6 +44,11 @@ struct PackingOutcome
 PackingOutcome packFileSet(const PackagePlan &plan, const FileSetMembers &present,
                            const JudgedStamps &judged, const QString &versao,
                            const QString &indexName, const WorkspaceFolders &folders);
+// The same up to the complete package in Temp, which stays there (outcome.complete, never
+// packed) for the caller to note what it must and then call finishPackage.
+PackingOutcome packIntoTemp(const PackagePlan &plan, const FileSetMembers &present,
+                            const JudgedStamps &judged, const QString &versao,
+                            const QString &indexName, const WorkspaceFolders &folders);
 
 // Undoes a journal's moves: each working copy still in Temp returns to its drop folder.
 // Removes the partial package and marker and, when nothing of the set is left in Temp, the
@@ -52,6 +61,13 @@ std::vector<RecoveryNote> restoreMembers(const PackingJournal &journal, const QS
 // later pass tries again.
 bool finishPackage(const PackingJournal &journal, const QString &journalPath,
                    const WorkspaceFolders &folders);
+
+// The package's name and the office's name of each of its members, from its journal.
+QString packageNameOf(const PackingJournal &journal);
+QList<MemberName> memberNamesOf(const PackingJournal &journal);
+
+// The journals in Temp of packages complete there, which recoverTempFolder moves on.
+std::vector<PackingJournal> packedJournals(const QString &temp);
 
 // Everything a killed pass left in Temp: journals are finished or undone, complete package
 // and marker pairs go on to Preparados, partial files of this program are removed, and any

@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -486,11 +487,23 @@ void ValidationRun::pack(const QString &Arquivo)
     const QString versao = s.vVersaoXml;
     m_lane.run([&] {
         try {
-            outcome = packFileSet(m_plan, present, m_judged, versao, Arquivo, where);
+            outcome = packIntoTemp(m_plan, present, m_judged, versao, Arquivo, where);
         } catch (const std::exception &) {
-            outcome.packed = false;
+            outcome.complete = false;
         }
     });
+    if (outcome.complete) {
+        // Kept before the package leaves Temp: killed before this, the recovery of Temp keeps
+        // them from the package's journal.
+        keepOriginalNames(outcome.journal);
+        m_lane.run([&] {
+            try {
+                outcome.packed = finishPackage(outcome.journal, outcome.journalPath, where);
+            } catch (const std::exception &) {
+                outcome.packed = false;
+            }
+        });
+    }
     fileNotes(outcome.notes);
     if (outcome.packed) {
         clearNotice(QStringLiteral("preparados"));
@@ -598,6 +611,9 @@ void ValidationRun::recoverTemp()
         // Copies a killed move left half made in those folders and in Recusado go.
         m_asidesReturned = true;
         const BusyFlag pass(m_passRunning);
+        // Refused, moved aside or deleted by hand while the program was away: a package that
+        // is in none of the folders it passes will not be delivered from them.
+        forgetNamesOfGonePackages();
         std::vector<RecoveryNote> notes;
         const Parametros &parametros = m_store.parametros();
         const QStringList dropFolders{parametros.CaminhoXml.value_or(QString()),
@@ -618,10 +634,60 @@ void ValidationRun::recoverTemp()
     }
 }
 
+void ValidationRun::keepOriginalNames(const PackingJournal &journal)
+{
+    try {
+        m_store.originalNames().keep(packageNameOf(journal), memberNamesOf(journal));
+    } catch (const DataLayerError &failure) {
+        // The package goes all the same; its delivery then knows only the package's names.
+        qCWarning(lcValidationRun) << journal.zip << "office's names not kept:" << failure.text();
+    }
+}
+
+void ValidationRun::forgetNamesOfGonePackages()
+{
+    try {
+        OriginalNames &names = m_store.originalNames();
+        const QList<QString> kept = names.packages();
+        if (kept.isEmpty())
+            return;
+        const QStringList folders{m_values.vCaminhoTemp, m_values.vCaminhoPreparados,
+                                  m_values.vCaminhoTransmissao};
+        QList<QString> gone;
+        m_lane.run([&] {
+            for (const QString &package : kept) {
+                // In the order packages travel, so that one moving on meanwhile is still seen.
+                const bool waiting
+                    = std::any_of(folders.begin(), folders.end(), [&](const QString &folder) {
+                          return !folder.isEmpty()
+                              && QFileInfo::exists(folder + QLatin1Char('/') + package);
+                      });
+                if (!waiting)
+                    gone.push_back(package);
+            }
+        });
+        for (const QString &package : gone)
+            names.forget(package);
+    } catch (const DataLayerError &failure) {
+        qCWarning(lcValidationRun) << "names of gone packages not forgotten:" << failure.text();
+    }
+}
+
 void ValidationRun::recoverTempNow()
 {
     std::vector<RecoveryNote> notes;
     const WorkspaceFolders where = folders();
+    std::vector<PackingJournal> packed;
+    m_lane.run([&] {
+        try {
+            packed = packedJournals(where.temp);
+        } catch (const std::exception &) {
+            packed.clear();
+        }
+    });
+    // A package complete in Temp may have been cut off before its names were kept.
+    for (const PackingJournal &journal : packed)
+        keepOriginalNames(journal);
     m_lane.run([&] {
         try {
             notes = recoverTempFolder(where);

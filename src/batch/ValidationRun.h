@@ -105,6 +105,9 @@ private:
     Readiness readiness(const QString &Arquivo);
     bool awaitsDocument(const QString &Arquivo, bool accepted);
     void recoverTempNow();
+    // Keeps the office's names of a package complete in Temp, before it moves on.
+    void keepOriginalNames(const PackingJournal &journal);
+    void forgetNamesOfGonePackages();
     void reportFailure(const QString &text);
     void pack(const QString &Arquivo);
     void dropDocument();

@@ -32,6 +32,7 @@ QStringList DeliveryCsvWriter::titles()
             QStringLiteral("Fim do envio"),
             QStringLiteral("Tentativas"),
             QStringLiteral("Arquivo"),
+            QStringLiteral("Arquivo da serventia"),
             QStringLiteral("Tamanho do arquivo (bytes)"),
             QStringLiteral("Arquivo de índice do ato")};
 }
@@ -76,10 +77,10 @@ void DeliveryCsvWriter::add(const Delivery &delivery)
     };
     // A package recorded without its files still shows up, on a line of its own.
     if (delivery.files.isEmpty())
-        writeLine(package + QStringList{QString(), QString(), QString()});
+        writeLine(package + QStringList{QString(), QString(), QString(), QString()});
     for (const DeliveredFile &file : delivery.files)
         writeLine(package
-                  + QStringList{file.name, QString::number(file.size),
+                  + QStringList{file.name, file.originalName, QString::number(file.size),
                                 file.isIndex ? QStringLiteral("Sim") : QStringLiteral("Não")});
 }
 

@@ -3,6 +3,7 @@
 #include "common/FormatByteSize.h"
 #include "history/DeliveryWriter.h"
 #include "store/DataLayerError.h"
+#include "store/OriginalNames.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -105,7 +106,11 @@ bool DeliveryListModel::matchesSearch(const QModelIndex &index) const
     if (!delivery || index.row() >= delivery->files.size())
         return false;
     const DeliveredFile &file = delivery->files.at(index.row());
-    return file.isIndex && file.name.contains(m_query->search, Qt::CaseInsensitive);
+    if (!file.isIndex)
+        return false;
+    const QString search = OriginalNames::searchable(m_query->search);
+    return OriginalNames::searchable(file.name).contains(search)
+        || OriginalNames::searchable(file.originalName).contains(search);
 }
 
 QModelIndex DeliveryListModel::index(int row, int column, const QModelIndex &parent) const
@@ -205,6 +210,8 @@ QVariant DeliveryListModel::fileData(const DeliveredFile &file, int column, int 
         return {};
     if (column == Package)
         return file.name;
+    if (column == OfficeName)
+        return file.originalName;
     if (column == Size)
         return sizeText(file.size);
     return {};
@@ -217,6 +224,8 @@ QVariant DeliveryListModel::headerData(int section, Qt::Orientation orientation,
     switch (section) {
     case Package:
         return QStringLiteral("Pacote / arquivo");
+    case OfficeName:
+        return QStringLiteral("Arquivo da serventia");
     case UploadEnded:
         return QStringLiteral("Fim do envio");
     case Version:

@@ -19,7 +19,17 @@ class DeliveryListModel final : public QAbstractItemModel
     Q_DISABLE_COPY_MOVE(DeliveryListModel)
 
 public:
-    enum Column { Package = 0, UploadEnded, Version, ServerFolder, Size, Attempts, ColumnCount };
+    enum Column {
+        Package = 0,
+        // On a file's row, the name the office gave it.
+        OfficeName,
+        UploadEnded,
+        Version,
+        ServerFolder,
+        Size,
+        Attempts,
+        ColumnCount
+    };
     // True on the row of an index file the search found, which the window shows in bold.
     static constexpr int FoundActRole = Qt::UserRole + 1;
 
@@ -34,7 +44,8 @@ public:
 
     // The delivery of a top row, or of the package a file row belongs to.
     const Delivery *deliveryAt(const QModelIndex &index) const;
-    // Whether the row is a file whose index name holds the query's search.
+    // Whether the row is an index file whose name, the office's or the package's, holds the
+    // query's search.
     bool matchesSearch(const QModelIndex &index) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;

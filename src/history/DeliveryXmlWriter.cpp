@@ -32,6 +32,9 @@ void DeliveryXmlWriter::add(const Delivery &delivery)
     for (const DeliveredFile &file : delivery.files) {
         m_xml.writeStartElement(QStringLiteral("Arquivo"));
         m_xml.writeAttribute(QStringLiteral("nome"), file.name);
+        // Left out for a package made without keeping the office's names.
+        if (!file.originalName.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("nomeServentia"), file.originalName);
         m_xml.writeAttribute(QStringLiteral("tamanho"), QString::number(file.size));
         m_xml.writeAttribute(QStringLiteral("indice"),
                              file.isIndex ? QStringLiteral("sim") : QStringLiteral("nao"));

@@ -22,6 +22,7 @@ DataModule::DataModule(Options options, MessageBoxes &messages, const Clock &clo
     , m_parametrosTable(m_connection)
     , m_history(m_connection, clock)
     , m_deliveries(m_connection)
+    , m_originalNames(m_connection)
     , m_preferencias(m_connection)
 { }
 

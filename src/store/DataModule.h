@@ -2,6 +2,7 @@
 
 #include "store/DeliveryJournal.h"
 #include "store/History.h"
+#include "store/OriginalNames.h"
 #include "store/Parametros.h"
 #include "store/Preferencias.h"
 #include "store/SqlConnection.h"
@@ -45,6 +46,8 @@ public:
     History &history() { return m_history; }
     // The deliveries the central confirmed; clearing the history leaves them.
     DeliveryJournal &deliveries() { return m_deliveries; }
+    // The office's names of the files of packages that wait for their delivery.
+    OriginalNames &originalNames() { return m_originalNames; }
     Preferencias &preferencias() { return m_preferencias; }
     SqlConnection &connection() { return m_connection; }
 
@@ -64,6 +67,7 @@ private:
     Parametros m_parametros;
     History m_history;
     DeliveryJournal m_deliveries;
+    OriginalNames m_originalNames;
     Preferencias m_preferencias;
 };
 

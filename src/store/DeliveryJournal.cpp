@@ -2,6 +2,7 @@
 
 #include "store/DataLayerError.h"
 #include "store/History.h"
+#include "store/OriginalNames.h"
 #include "store/SqlConnection.h"
 
 #include <algorithm>
@@ -38,13 +39,15 @@ QDateTime momentOf(const SqlStatement &row, int column)
     return History::parseStoredDateTime(row.text(column)).value_or(QDateTime());
 }
 
-// The search as a LIKE pattern: the office types a part of a name, never a pattern.
+// The search as a LIKE pattern over the folded names: the office types a part of a name, never
+// a pattern.
 QString containsPattern(const QString &search)
 {
+    const QString folded = OriginalNames::searchable(search);
     QString escaped;
-    escaped.reserve(search.size() + 2);
+    escaped.reserve(folded.size() + 2);
     escaped += u'%';
-    for (const QChar c : search) {
+    for (const QChar c : folded) {
         if (c == u'%' || c == u'_' || c == u'\\')
             escaped += u'\\';
         escaped += c;
@@ -53,11 +56,31 @@ QString containsPattern(const QString &search)
     return escaped;
 }
 
-// The files are matched through the (EnviadoId, Indice, NomeArquivo) index alone: one lookup
-// a delivery of the period, never a read of the files' rows.
+// The office's name as the search reads it. SQLite's LIKE folds ASCII letters only, so the
+// folding is done here, once; the package's own names are ASCII.
+QString searchText(const DeliveredFile &file)
+{
+    return file.originalName.isEmpty() ? QStringLiteral("")
+                                       : OriginalNames::searchable(file.originalName);
+}
+
+// The files are matched through the (EnviadoId, Indice, NomeBusca, NomeArquivo) index alone:
+// one lookup a delivery of the period, never a read of the files' rows. The pattern is bound
+// twice, once for each name.
 const QString searchCondition
     = QStringLiteral(" AND EXISTS (SELECT 1 FROM EnviadosArquivos f WHERE f.EnviadoId = e.Id "
-                     "AND f.Indice = 1 AND f.NomeArquivo LIKE ? ESCAPE '\\')");
+                     "AND f.Indice = 1 AND (f.NomeBusca LIKE ? ESCAPE '\\' "
+                     "OR f.NomeArquivo LIKE ? ESCAPE '\\'))");
+
+DeliveredFile readFile(const SqlStatement &row, int first)
+{
+    DeliveredFile file;
+    file.name = row.text(first);
+    file.size = row.integer(first + 1);
+    file.isIndex = row.integer(first + 2) != 0;
+    file.originalName = row.isNull(first + 3) ? QString() : row.text(first + 3);
+    return file;
+}
 
 const QString deliveryColumns
     = QStringLiteral("e.Id, e.NomePacote, e.NomeMarcador, e.Versao, e.PastaServidor, "
@@ -115,10 +138,13 @@ bool DeliveryJournal::record(const Delivery &delivery)
     // validation run's open file sets are committed before it (executeBatch asks them).
     m_connection.executeBatch(QStringLiteral("BEGIN IMMEDIATE;"));
     try {
+        OriginalNames kept(m_connection);
         if (contains(delivery.packageName)) {
+            kept.forget(delivery.packageName);
             m_connection.executeBatch(QStringLiteral("COMMIT;"));
             return false;
         }
+        const QHash<QString, QString> originals = kept.of(delivery.packageName);
         SqlStatement insert(
             m_connection,
             QStringLiteral("INSERT INTO Enviados (NomePacote, NomeMarcador, "
@@ -139,15 +165,24 @@ bool DeliveryJournal::record(const Delivery &delivery)
         const qint64 id = m_connection.lastInsertRowId();
         SqlStatement file(m_connection,
                           QStringLiteral("INSERT INTO EnviadosArquivos (EnviadoId, NomeArquivo, "
-                                         "Tamanho, Indice) VALUES (?, ?, ?, ?)"));
-        for (const DeliveredFile &delivered : delivery.files) {
+                                         "Tamanho, Indice, NomeOriginal, NomeBusca) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"));
+        for (DeliveredFile delivered : delivery.files) {
+            if (delivered.originalName.isEmpty())
+                delivered.originalName = originals.value(delivered.name);
             file.reset();
             file.bind(1, id)
                 .bind(2, delivered.name)
                 .bind(3, delivered.size)
-                .bind(4, qint64(delivered.isIndex ? 1 : 0));
+                .bind(4, qint64(delivered.isIndex ? 1 : 0))
+                .bind(6, searchText(delivered));
+            if (delivered.originalName.isEmpty())
+                file.bindNull(5);
+            else
+                file.bind(5, delivered.originalName);
             file.step();
         }
+        kept.forget(delivery.packageName);
         m_connection.executeBatch(QStringLiteral("COMMIT;"));
     } catch (...) {
         m_connection.rollbackOpenTransaction();
@@ -188,11 +223,11 @@ std::optional<Delivery> DeliveryJournal::find(const QString &packageName) const
         found = readDelivery(query);
     }
     SqlStatement files(m_connection,
-                       QStringLiteral("SELECT NomeArquivo, Tamanho, Indice FROM EnviadosArquivos "
-                                      "WHERE EnviadoId = ? ORDER BY Id"));
+                       QStringLiteral("SELECT NomeArquivo, Tamanho, Indice, NomeOriginal "
+                                      "FROM EnviadosArquivos WHERE EnviadoId = ? ORDER BY Id"));
     files.bind(1, found->id);
     while (files.step())
-        found->files.push_back({files.text(0), files.integer(1), files.integer(2) != 0});
+        found->files.push_back(readFile(files, 0));
     return found;
 }
 
@@ -212,9 +247,11 @@ qint64 DeliveryJournal::count(const DeliveryQuery &query) const
                        QStringLiteral("SELECT count(*) FROM Enviados e "
                                       "WHERE e.FimEnvio BETWEEN ? AND ?")
                            + searchCondition);
+    const QString pattern = containsPattern(query.search);
     count.bind(1, lowerBound(query.from))
         .bind(2, upperBound(query.to))
-        .bind(3, containsPattern(query.search));
+        .bind(3, pattern)
+        .bind(4, pattern);
     return count.step() ? count.integer(0) : 0;
 }
 
@@ -240,8 +277,11 @@ QList<Delivery> DeliveryJournal::page(const DeliveryQuery &query, qint64 afterId
         .bind(3, lowerBound(query.from))
         .bind(4, upperBound(query.to));
     int next = 5;
-    if (searching)
-        rows.bind(next++, containsPattern(query.search));
+    if (searching) {
+        const QString pattern = containsPattern(query.search);
+        rows.bind(next++, pattern);
+        rows.bind(next++, pattern);
+    }
     rows.bind(next, qint64(limit));
     while (rows.step())
         deliveries.push_back(readDelivery(rows));
@@ -257,8 +297,8 @@ QList<Delivery> DeliveryJournal::page(const DeliveryQuery &query, qint64 afterId
         for (qsizetype i = first + 1; i < end; ++i)
             placeholders += QLatin1String(", ?");
         SqlStatement files(m_connection,
-                           QStringLiteral("SELECT EnviadoId, NomeArquivo, Tamanho, Indice "
-                                          "FROM EnviadosArquivos WHERE EnviadoId IN (")
+                           QStringLiteral("SELECT EnviadoId, NomeArquivo, Tamanho, Indice, "
+                                          "NomeOriginal FROM EnviadosArquivos WHERE EnviadoId IN (")
                                + placeholders + QStringLiteral(") ORDER BY EnviadoId, Id"));
         for (qsizetype i = first; i < end; ++i)
             files.bind(int(i - first) + 1, deliveries[i].id);
@@ -268,8 +308,7 @@ QList<Delivery> DeliveryJournal::page(const DeliveryQuery &query, qint64 afterId
             while (at < end && deliveries[at].id < owner)
                 ++at;
             if (at < end && deliveries[at].id == owner)
-                deliveries[at].files.push_back(
-                    {files.text(1), files.integer(2), files.integer(3) != 0});
+                deliveries[at].files.push_back(readFile(files, 1));
         }
     }
     return deliveries;

@@ -18,6 +18,9 @@ struct DeliveredFile
     qint64 size = 0;
     // The act's index file; the others are its document and side files.
     bool isIndex = false;
+    // The name the office gave the file it dropped; empty when the package was made without
+    // keeping it.
+    QString originalName = {};
 
     friend bool operator==(const DeliveredFile &, const DeliveredFile &) = default;
 };
@@ -40,7 +43,8 @@ struct Delivery
 };
 
 // Which deliveries a list or an export shows: the days of their upload's end, both included,
-// and, when search is not empty, only packages carrying an index file whose name holds it.
+// and, when search is not empty, only packages carrying an index file whose name, the office's
+// or the package's, holds it whatever the case of its letters.
 struct DeliveryQuery
 {
     QDate from;
@@ -56,7 +60,9 @@ class DeliveryJournal final
 public:
     explicit DeliveryJournal(SqlConnection &connection);
 
-    // Stores the delivery and its files. False, and nothing written, when a delivery of this
+    // Stores the delivery and its files, each with the office's name kept for it while the
+    // package waited (see OriginalNames) unless the delivery brings one, and forgets the kept
+    // names in the same transaction. False, and no delivery written, when a delivery of this
     // package name is already recorded. Failures of the store raise DataLayerError.
     bool record(const Delivery &delivery);
 

@@ -53,7 +53,18 @@ CREATE TABLE IF NOT EXISTS EnviadosArquivos (
     EnviadoId   INTEGER NOT NULL REFERENCES Enviados (Id),
     NomeArquivo VARCHAR(253) NOT NULL,
     Tamanho     INTEGER,
-    Indice      BOOLEAN NOT NULL
+    Indice      BOOLEAN NOT NULL,
+    NomeOriginal VARCHAR(253),
+    NomeBusca   TEXT NOT NULL DEFAULT ''
+);
+
+-- Cria a Tabela PacotesNomesOriginais: o nome que a serventia deu a cada arquivo de um pacote
+-- que ainda espera a entrega
+CREATE TABLE IF NOT EXISTS PacotesNomesOriginais (
+    NomePacote   VARCHAR(253) NOT NULL,
+    NomeArquivo  VARCHAR(253) NOT NULL,
+    NomeOriginal VARCHAR(253) NOT NULL,
+    PRIMARY KEY (NomePacote, NomeArquivo)
 );
 
 -- Cria a Tabela LgpdTipoInforcacao
@@ -100,14 +111,35 @@ CREATE INDEX IF NOT EXISTS ArquivosIdDataEnvio ON Arquivos (Id, DataEnvio);
 )sql";
 
 // The journal of deliveries is read by the day its upload ended (a month among millions), and
-// its index files are searched by a part of their name within such a period: the date index
-// bounds the period, the files' index answers the search for each delivery without reading
-// the files' rows, and the package name's own unique index answers whether a name was used.
+// its index files are searched by a part of their names (the office's, folded, and the
+// package's) within such a period: the date index bounds the period, the files' index answers the
+// search for each delivery without reading the files' rows, and the package name's own unique
+// index answers whether a name was used.
 constexpr const char *indexDeliveries = R"sql(
 CREATE INDEX IF NOT EXISTS EnviadosFimEnvio ON Enviados (FimEnvio);
-CREATE INDEX IF NOT EXISTS EnviadosArquivosEnviado
-    ON EnviadosArquivos (EnviadoId, Indice, NomeArquivo);
+CREATE INDEX IF NOT EXISTS EnviadosArquivosBusca
+    ON EnviadosArquivos (EnviadoId, Indice, NomeBusca, NomeArquivo);
 )sql";
+
+// A journal of deliveries made before the files kept the office's names: its files take the
+// new columns, empty, and are found by their package names as before.
+constexpr const char *addOfficeNames = R"sql(
+ALTER TABLE EnviadosArquivos ADD COLUMN NomeOriginal VARCHAR(253);
+ALTER TABLE EnviadosArquivos ADD COLUMN NomeBusca TEXT NOT NULL DEFAULT '';
+DROP INDEX IF EXISTS EnviadosArquivosEnviado;
+)sql";
+
+bool deliveredFilesLackOfficeNames(SqlConnection &connection)
+{
+    SqlStatement columns(connection, QStringLiteral("PRAGMA table_info(EnviadosArquivos)"));
+    bool exists = false;
+    while (columns.step()) {
+        exists = true;
+        if (columns.text(1).compare(QLatin1String("NomeBusca"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return exists;
+}
 
 // True when Arquivos is missing (a new file, which the script creates with the old column)
 // or its message column is not TEXT yet.
@@ -130,6 +162,8 @@ void runSchemaScript(SqlConnection &connection)
     if (historyNeedsRebuild(connection))
         script += QString::fromUtf8(rebuildHistory);
     script += QString::fromUtf8(indexHistory);
+    if (deliveredFilesLackOfficeNames(connection))
+        script += QString::fromUtf8(addOfficeNames);
     script += QString::fromUtf8(indexDeliveries);
     try {
         connection.executeBatch(script);

@@ -276,7 +276,8 @@ void SendQueue::SelecionaArquivosEnvio()
                                      "Integração OLU"),
                 marker);
         } else if (hasZip) {
-            MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName));
+            if (MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName)))
+                forgetOriginalNames(zipName);
             m_data.history().InserirLog(
                 QStringLiteral("OLU"),
                 QStringLiteral("Falha ao Selecionar os Arquivo para Enivo a OLU, está faltando o "
@@ -331,7 +332,8 @@ void SendQueue::EnviaArquivos()
         } else if (hasMarker) {
             MoveFileWithReplace(marker, inFolder(m_values.vCaminhoRecusado, markerName));
         } else if (hasZip) {
-            MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName));
+            if (MoveFileWithReplace(zip, inFolder(m_values.vCaminhoRecusado, zipName)))
+                forgetOriginalNames(zipName);
         }
         ++i;
     }
@@ -473,6 +475,16 @@ void SendQueue::recordDelivery(const Delivery &delivery)
         // The files stay; the next pass finds the package delivered and records it then.
         qCWarning(lcSendQueue) << delivery.packageName
                                << "delivered but not recorded:" << failure.text();
+    }
+}
+
+void SendQueue::forgetOriginalNames(const QString &packageName)
+{
+    // Out of the folders it is sent from, a refused package will not be delivered.
+    try {
+        m_data.originalNames().forget(packageName);
+    } catch (const DataLayerError &failure) {
+        qCWarning(lcSendQueue) << packageName << "office's names not forgotten:" << failure.text();
     }
 }
 

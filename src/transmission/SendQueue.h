@@ -104,6 +104,7 @@ private:
     void deleteSentPackage(const QString &fileNameZIP, const QString &fileNameTXT);
     void recordDelivery(const Delivery &delivery);
     bool deliveryRecorded(const QString &packageName) const;
+    void forgetOriginalNames(const QString &packageName);
     bool automaticMode() const;
     bool paused() const;
 

@@ -160,6 +160,25 @@ void TestDeliveriesTab::searchFillsTheTreeAndTheChart()
     type(m_tab->busca(), QStringLiteral("obito"));
     QTest::keyClick(m_tab->busca(), Qt::Key_Return);
     QCOMPARE(listedPackages(), QStringList{QStringLiteral("123456_20211204.zip")});
+
+    // An act packed under the package's name is found by the office's name, in any case, and
+    // shown with both.
+    Delivery renamed = test::HistoryFixture::makeDelivery(QStringLiteral("20211204b"), at(4, 10),
+                                                          {QStringLiteral("123456_20211204b")});
+    renamed.files[0].originalName = QStringLiteral("CERTIDÃO_Óbito_20.xml");
+    renamed.files[1].originalName = QStringLiteral("CERTIDÃO_Óbito_20.pdf");
+    f->record(renamed);
+    // Typed keys are ASCII only in the test's keyboard.
+    m_tab->busca()->setText(QStringLiteral("certidão_ó"));
+    QTest::keyClick(m_tab->busca(), Qt::Key_Return);
+    QCOMPARE(listedPackages(), QStringList{QStringLiteral("123456_20211204b.zip")});
+    const QModelIndex act = list->currentIndex();
+    QCOMPARE(act.data().toString(), QStringLiteral("123456_20211204b.xml"));
+    QCOMPARE(act.siblingAtColumn(DeliveryListModel::OfficeName).data().toString(),
+             QStringLiteral("CERTIDÃO_Óbito_20.xml"));
+    QVERIFY(!list->isColumnHidden(DeliveryListModel::OfficeName));
+    QCOMPARE(list->model()->headerData(DeliveryListModel::OfficeName, Qt::Horizontal).toString(),
+             QStringLiteral("Arquivo da serventia"));
     QVERIFY(f->messages.shown().empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/FolderDialog.h"
 #include "common/SaveFileDialog.h"
+#include "history/DeliveryListModel.h"
 #include "history/PeriodFields.h"
 #include "transmission/SendQueue.h"
 #include "update/ServiceStatus.h"
@@ -143,7 +144,7 @@ void UnattendedTest::automaticModeSendsEveryWaveWithNobodyThere()
     QTest::qWait(15000);
     QVERIFY(root.sending().isRunning());
     drop(workspace, QStringLiteral("b1"), {QStringLiteral("NumeroAto=11")});
-    drop(workspace, QStringLiteral("b2"), {QStringLiteral("NumeroAto=12")});
+    drop(workspace, QStringLiteral("Escritura_0042"), {QStringLiteral("NumeroAto=12")});
     drop(workspace, QStringLiteral("b3"), {QStringLiteral("NumeroAto=13")});
     QTRY_COMPARE_WITH_TIMEOUT(packagesAt(server), 6, 90000);
     QTRY_VERIFY_WITH_TIMEOUT(filesIn(workspace + QStringLiteral("/Transmitir")).isEmpty(), 30000);
@@ -179,7 +180,17 @@ void UnattendedTest::automaticModeSendsEveryWaveWithNobodyThere()
     deliveries->search();
     QCOMPARE(listed->rowCount(), 1);
     QCOMPARE(deliveries->list()->currentIndex().data().toString(), act);
+    // Packed under the package's names, an act is found by the name the office dropped it as.
+    deliveries->busca()->setText(QStringLiteral("escritura_0042"));
+    deliveries->search();
+    QCOMPARE(listed->rowCount(), 1);
+    const QModelIndex found = deliveries->list()->currentIndex();
+    QVERIFY(found.data().toString().startsWith(QStringLiteral("123456_")));
+    QCOMPARE(found.siblingAtColumn(DeliveryListModel::OfficeName).data().toString(),
+             QStringLiteral("Escritura_0042.xml"));
     QVERIFY2(messages.shown().empty(), qPrintable(messages.texts().join(u'\n')));
+    // Delivered, the packages leave no names waiting behind them.
+    QVERIFY(startup.dataModule().originalNames().packages().isEmpty());
 
     // The indicator follows the connection on every send tick, not only at start.
     ConnectionIndicator *indicator = root.window().validationTab()->indicator();

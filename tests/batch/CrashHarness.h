@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "store/History.h"
+#include "store/OriginalNames.h"
 #include "workspace/Startup.h"
 
 #include <QByteArray>
@@ -53,6 +54,7 @@ class WorkspaceHistory final
 public:
     explicit WorkspaceHistory(const QString &workspace);
     History &history() { return m_history; }
+    OriginalNames &originalNames() { return m_startup.dataModule().originalNames(); }
     // The reasons on record for the file, "" when none.
     QString erroOf(const QString &fileName) const;
 

@@ -22,10 +22,10 @@ namespace {
 constexpr int setCount = 200;
 constexpr int maxKills = 40;
 
-// Every dropped file is told apart by its content.
-std::map<QByteArray, int> dropSets(const QString &workspace)
+// Every dropped file is told apart by its content, and mapped to the name it was dropped as.
+std::map<QByteArray, QString> dropSets(const QString &workspace)
 {
-    std::map<QByteArray, int> dropped;
+    std::map<QByteArray, QString> dropped;
     QDir().mkpath(workspace + QStringLiteral("/XML"));
     QDir().mkpath(workspace + QStringLiteral("/PDF"));
     for (int n = 1; n <= setCount; ++n) {
@@ -36,7 +36,7 @@ std::map<QByteArray, int> dropSets(const QString &workspace)
         const QByteArray index = IndexFixture::indexXml(overrides).toUtf8();
         const QString base = QStringLiteral("ato") + number;
         writeFile(workspace + QStringLiteral("/XML/") + base + QStringLiteral(".xml"), index);
-        dropped[index] = 0;
+        dropped[index] = base + QStringLiteral(".xml");
         if (n % 7 != 0) {
             QByteArray document = "%PDF-1.4\n%set " + number.toLatin1() + "\n";
             // Incompressible, so that deflating takes a while and kills land inside it.
@@ -46,13 +46,13 @@ std::map<QByteArray, int> dropSets(const QString &workspace)
             document.append(noise);
             writeFile(workspace + QStringLiteral("/PDF/") + base + QStringLiteral(".pdf"),
                       document);
-            dropped[document] = 0;
+            dropped[document] = base + QStringLiteral(".pdf");
         }
         if (n % 3 == 0) {
             const QByteArray side = "cpi " + number.toLatin1();
             writeFile(workspace + QStringLiteral("/XML/") + base + QStringLiteral("_CPI.json"),
                       side);
-            dropped[side] = 0;
+            dropped[side] = base + QStringLiteral("_CPI.json");
         }
     }
     return dropped;
@@ -71,7 +71,7 @@ private slots:
 void BatchCrashTest::killedPassesLoseNoFile()
 {
     QTemporaryDir workspace;
-    const std::map<QByteArray, int> dropped = dropSets(workspace.path());
+    const std::map<QByteArray, QString> dropped = dropSets(workspace.path());
 
     QRandomGenerator random(20261211);
     int kills = 0;
@@ -95,8 +95,8 @@ void BatchCrashTest::killedPassesLoseNoFile()
     qInfo("killed %d times, %d of them while a set was in Temp", kills, killsInsidePacking);
 
     std::map<QByteArray, int> found;
-    for (const auto &[zip, package] :
-         test::packagesIn(workspace.path() + QStringLiteral("/Preparados"))) {
+    const auto prepared = test::packagesIn(workspace.path() + QStringLiteral("/Preparados"));
+    for (const auto &[zip, package] : prepared) {
         for (const auto &[name, content] : package)
             found[content]++;
     }
@@ -128,6 +128,21 @@ void BatchCrashTest::killedPassesLoseNoFile()
     QCOMPARE(refused.size(), setCount / 5);
     for (const QString &name : refused)
         QVERIFY2(history.erroOf(name).contains(batchmsg::structureFailure()), qPrintable(name));
+
+    // Every prepared package has the office's name of each entry waiting for its delivery,
+    // whatever instant the kills hit, and no other package has names kept.
+    QStringList preparedNames;
+    for (const auto &[zip, package] : prepared) {
+        preparedNames << zip;
+        const QHash<QString, QString> kept = history.originalNames().of(zip);
+        QCOMPARE(kept.size(), qsizetype(package.size()));
+        for (const auto &[name, content] : package)
+            QVERIFY2(kept.value(name) == dropped.at(content), qPrintable(zip + u'/' + name));
+    }
+    QStringList keptPackages = history.originalNames().packages();
+    keptPackages.sort();
+    preparedNames.sort();
+    QCOMPARE(keptPackages, preparedNames);
 }
 
 QTEST_GUILESS_MAIN(BatchCrashTest)

@@ -68,6 +68,7 @@ class PackingRecoveryTest : public QObject
 private slots:
     void unfinishedMovesGoBack();
     void completePackageGoesOn();
+    void namesOfGonePackagesAreForgotten();
     void markerFollowsAPackageAlreadyPrepared();
     void straysWithoutJournal();
     void occupiedOriginalKeepsBothVersions();
@@ -107,6 +108,36 @@ void PackingRecoveryTest::completePackageGoesOn()
     QCOMPARE(readFile(set.prepared(set.journal.marker)), QByteArray("3.0\r\n"));
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
     QVERIFY(!QFileInfo::exists(set.original(0)));
+    // Killed before the office's names were in the store: the journal still had them.
+    const QHash<QString, QString> kept
+        = f.store.originalNames().of(QStringLiteral("123456_11122026120000042.zip"));
+    QCOMPARE(kept,
+             (QHash<QString, QString>{
+                 {QStringLiteral("123456_11122026120000042.xml"), QStringLiteral("ato.xml")},
+                 {QStringLiteral("123456_11122026120000042.pdf"), QStringLiteral("ato.pdf")}}));
+}
+
+void PackingRecoveryTest::namesOfGonePackagesAreForgotten()
+{
+    BatchFixture f;
+    OriginalNames &names = f.store.originalNames();
+    const QList<MemberName> members{{QStringLiteral("p.xml"), QStringLiteral("ato.xml")}};
+    const QStringList waiting{f.values.vCaminhoTemp + QStringLiteral("/123456_1.zip"),
+                              f.values.vCaminhoPreparados + QStringLiteral("/123456_2.zip"),
+                              f.values.vCaminhoTransmissao + QStringLiteral("/123456_3.zip")};
+    for (const QString &package : waiting) {
+        writeFile(package, "package");
+        names.keep(QFileInfo(package).fileName(), members);
+    }
+    // Refused while the program was away, and deleted by hand.
+    writeFile(f.values.vCaminhoRecusado + QStringLiteral("/123456_4.zip"), "package");
+    names.keep(QStringLiteral("123456_4.zip"), members);
+    names.keep(QStringLiteral("123456_5.zip"), members);
+    // A package alone in Temp, without its journal, is a stray: the recovery refuses it.
+
+    f.run->recoverTemp();
+    QCOMPARE(names.packages(),
+             (QList<QString>{QStringLiteral("123456_2.zip"), QStringLiteral("123456_3.zip")}));
 }
 
 void PackingRecoveryTest::markerFollowsAPackageAlreadyPrepared()

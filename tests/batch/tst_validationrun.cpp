@@ -252,6 +252,25 @@ void ValidationRunTest::packageNamesAndEntries()
     QVERIFY(f.filesIn(f.xmlFolder()).isEmpty());
     QVERIFY(f.filesIn(f.pdfFolder()).isEmpty());
     QVERIFY(f.filesIn(f.values.vCaminhoTemp).isEmpty());
+
+    // Every entry's name as the office dropped it waits in the store for the delivery.
+    const QHash<QString, QString> kept = f.store.originalNames().of(zip);
+    QStringList keptEntries = kept.keys();
+    keptEntries.sort();
+    QCOMPARE(keptEntries, entries);
+    QStringList originals = kept.values();
+    originals.sort();
+    QStringList dropped{QStringLiteral("ato.xml")};
+    if (!documentExtension.isEmpty())
+        dropped << QStringLiteral("ato") + documentExtension;
+    for (const QString &suffix : sideFiles)
+        dropped << QStringLiteral("ato") + suffix;
+    dropped.sort();
+    QCOMPARE(originals, dropped);
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1String(".xml")))
+            QCOMPARE(kept.value(entry), QStringLiteral("ato.xml"));
+    }
 }
 
 void ValidationRunTest::signedDocumentFromVersion20IsRefused()

@@ -111,7 +111,7 @@ QList<QStringList> csvLinesOf(const Delivery &delivery)
     QList<QStringList> lines;
     for (const DeliveredFile &file : delivery.files)
         lines << package
-                + QStringList{file.name, QString::number(file.size),
+                + QStringList{file.name, file.originalName, QString::number(file.size),
                               file.isIndex ? QStringLiteral("Sim") : QStringLiteral("Não")};
     return lines;
 }
@@ -125,6 +125,7 @@ const QStringList csvTitles{QStringLiteral("Pacote"),
                             QStringLiteral("Fim do envio"),
                             QStringLiteral("Tentativas"),
                             QStringLiteral("Arquivo"),
+                            QStringLiteral("Arquivo da serventia"),
                             QStringLiteral("Tamanho do arquivo (bytes)"),
                             QStringLiteral("Arquivo de índice do ato")};
 
@@ -160,8 +161,11 @@ void TestDeliveryExport::recordSample()
     awkward.version = QStringLiteral("2.3;b");
     awkward.serverSize = -1;
     awkward.attempts = 4;
-    awkward.files = {{QStringLiteral("certidão \"ção\";1.xml"), 321, true},
-                     {QStringLiteral("certidão \"ção\";1.pdf"), 54321, false}};
+    // Under the office's own names, which the export carries beside the package's.
+    awkward.files = {{QStringLiteral("123456_20261207080000.xml"), 321, true,
+                      QStringLiteral("certidão \"ção\";1.xml")},
+                     {QStringLiteral("123456_20261207080000.pdf"), 54321, false,
+                      QStringLiteral("certidão \"ção\";1.pdf")}};
     m_sample << f->record(awkward);
     m_sample << f->recordDelivery(QStringLiteral("20261231235959"), at(31, 23, 59, 59),
                                   {QStringLiteral("casamento_3")});
@@ -202,11 +206,13 @@ void TestDeliveryExport::csvReadsBackAsStored()
                      QStringLiteral("123456_20261203101530-pdf.txt"), QStringLiteral("2.3"),
                      QStringLiteral("/recebidos/123456"), QStringLiteral("42102"),
                      QStringLiteral("03/12/2026 10:15:25"), QStringLiteral("03/12/2026 10:15:30"),
-                     QStringLiteral("1"), QStringLiteral("nascimento_1.xml"),
+                     QStringLiteral("1"), QStringLiteral("nascimento_1.xml"), QString(),
                      QStringLiteral("1000"), QStringLiteral("Sim")}));
     QVERIFY(bytes.contains("123456_20261203101530.zip;123456_20261203101530-pdf.txt;2.3;"));
     QVERIFY(bytes.contains(";\"2.3;b\";\"recebidos;2026\r\nlote \"\"A\"\"\";;"));
-    QVERIFY(bytes.contains(QStringLiteral(";\"certidão \"\"ção\"\";1.xml\";321;Sim\r\n").toUtf8()));
+    QVERIFY(bytes.contains(
+        QStringLiteral(";123456_20261207080000.xml;\"certidão \"\"ção\"\";1.xml\";321;Sim\r\n")
+            .toUtf8()));
 }
 
 void TestDeliveryExport::csvHoldsOnlyWhatTheSearchFound()
@@ -266,7 +272,8 @@ void TestDeliveryExport::xmlReadsBackAsStored()
             const QXmlStreamAttributes file = xml.attributes();
             delivery.files.append({file.value(QStringLiteral("nome")).toString(),
                                    file.value(QStringLiteral("tamanho")).toLongLong(),
-                                   file.value(QStringLiteral("indice")) == QStringLiteral("sim")});
+                                   file.value(QStringLiteral("indice")) == QStringLiteral("sim"),
+                                   file.value(QStringLiteral("nomeServentia")).toString()});
             xml.skipCurrentElement();
         }
         delivery.id = m_sample[1].id;
@@ -304,7 +311,7 @@ void TestDeliveryExport::longPeriodIsWrittenWhole()
     QStringList acts;
     if (Format(format) == Format::Csv) {
         for (const QStringList &line : readCsv(QString::fromUtf8(contentsOf(*written).mid(3))))
-            if (line.value(10) == QStringLiteral("Sim"))
+            if (line.value(11) == QStringLiteral("Sim"))
                 acts << line.value(8);
     } else {
         QFile file(*written);

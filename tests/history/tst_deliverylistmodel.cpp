@@ -103,6 +103,7 @@ void TestDeliveryListModel::listsThePeriodsPackagesWithTheirFiles()
     retried.attempts = 3;
     retried.version = QStringLiteral("2.4");
     retried.serverSize = 1536;
+    retried.files[0].originalName = QStringLiteral("Nascimento 1ª via.xml");
     f.record(retried);
     const Delivery without = f.record([] {
         Delivery delivery = test::HistoryFixture::makeDelivery(
@@ -141,6 +142,13 @@ void TestDeliveryListModel::listsThePeriodsPackagesWithTheirFiles()
     QCOMPARE(*model.deliveryAt(model.index(1, 0)), without);
     // A file row has no package fields of its own.
     QCOMPARE(model.index(0, DeliveryListModel::UploadEnded, package).data(), QVariant());
+    // The office's name beside the package's, where it was kept.
+    QCOMPARE(model.headerData(DeliveryListModel::OfficeName, Qt::Horizontal).toString(),
+             QStringLiteral("Arquivo da serventia"));
+    QCOMPARE(model.index(0, DeliveryListModel::OfficeName, package).data().toString(),
+             QStringLiteral("Nascimento 1ª via.xml"));
+    QCOMPARE(model.index(1, DeliveryListModel::OfficeName, package).data().toString(), QString());
+    QCOMPARE(cell(0, DeliveryListModel::OfficeName).toString(), QString());
 }
 
 void TestDeliveryListModel::searchFindsAnActByAnyPartOfItsIndexName_data()
@@ -151,6 +159,7 @@ void TestDeliveryListModel::searchFindsAnActByAnyPartOfItsIndexName_data()
 
     const QString first = QStringLiteral("123456_20261202090000.zip");
     const QString second = QStringLiteral("123456_20261205090000.zip");
+    const QString renamed = QStringLiteral("123456_20261208090000.zip");
     QTest::newRow("whole name") << QStringLiteral("casamento_77.xml") << QStringList{second}
                                 << QStringList{QStringLiteral("casamento_77.xml")};
     QTest::newRow("middle of a name")
@@ -166,6 +175,16 @@ void TestDeliveryListModel::searchFindsAnActByAnyPartOfItsIndexName_data()
         << QStringLiteral("o_7_") << QStringList{} << QStringList{};
     QTest::newRow("percent is no wildcard") << QStringLiteral("%") << QStringList{first}
                                             << QStringList{QStringLiteral("obito_100%.xml")};
+    // Packed under the package's names, the acts are found by the office's names too.
+    QTest::newRow("the office's name")
+        << QStringLiteral("escritura_0042") << QStringList{renamed}
+        << QStringList{QStringLiteral("123456_20261208090000_2.xml")};
+    QTest::newRow("the office's accented name in capitals")
+        << QStringLiteral("CERTIDÃO_ÓBITO") << QStringList{renamed}
+        << QStringList{QStringLiteral("123456_20261208090000_1.xml")};
+    QTest::newRow("the package's name of an act")
+        << QStringLiteral("20261208090000_1.X") << QStringList{renamed}
+        << QStringList{QStringLiteral("123456_20261208090000_1.xml")};
 }
 
 void TestDeliveryListModel::searchFindsAnActByAnyPartOfItsIndexName()
@@ -179,6 +198,15 @@ void TestDeliveryListModel::searchFindsAnActByAnyPartOfItsIndexName()
                      {QStringLiteral("nascimento_7"), QStringLiteral("obito_100%")});
     f.recordDelivery(QStringLiteral("20261205090000"), QDateTime(QDate(2026, 12, 5), QTime(9, 0)),
                      {QStringLiteral("casamento_77"), QStringLiteral("obitoX7")});
+    Delivery renamed = test::HistoryFixture::makeDelivery(
+        QStringLiteral("20261208090000"), QDateTime(QDate(2026, 12, 8), QTime(9, 0)),
+        {QStringLiteral("123456_20261208090000_1"), QStringLiteral("123456_20261208090000_2")});
+    const QStringList offices{
+        QStringLiteral("certidão_óbito_9.xml"), QStringLiteral("certidão_óbito_9.pdf"),
+        QStringLiteral("Escritura_0042.xml"), QStringLiteral("Escritura_0042.pdf")};
+    for (qsizetype i = 0; i < offices.size(); ++i)
+        renamed.files[i].originalName = offices[i];
+    f.record(renamed);
     // The same act delivered outside the period is not found.
     f.recordDelivery(QStringLiteral("20261110090000"), QDateTime(QDate(2026, 11, 10), QTime(9, 0)),
                      {QStringLiteral("nascimento_7")});

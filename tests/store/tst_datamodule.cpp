@@ -142,7 +142,8 @@ void TestDataModule::firstStartCreatesAnEncryptedStoreWithDefaults()
     QCOMPARE(tableNames(db),
              (QStringList{QStringLiteral("Arquivos"), QStringLiteral("Enviados"),
                           QStringLiteral("EnviadosArquivos"), QStringLiteral("LgpdTipoInforcacao"),
-                          QStringLiteral("Parametros"), QStringLiteral("Preferencias")}));
+                          QStringLiteral("PacotesNomesOriginais"), QStringLiteral("Parametros"),
+                          QStringLiteral("Preferencias")}));
     QCOMPARE(columnType(db, QStringLiteral("Arquivos"), QStringLiteral("Erro")),
              QStringLiteral("TEXT"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Parametros")), 1);

@@ -3,6 +3,7 @@
 #include "store/DataLayerError.h"
 #include "store/DataModule.h"
 #include "store/DeliveryJournal.h"
+#include "store/OriginalNames.h"
 #include "store/SqlConnection.h"
 
 #include <QFile>
@@ -70,6 +71,10 @@ private slots:
     void periodAndSearchSelect();
     void pagesReadEveryDeliveryOnceInRecordOrder();
     void historyRebuildLeavesTheJournal();
+    void keptNamesGoWithTheDelivery();
+    void searchFoldsEveryLetter_data();
+    void searchFoldsEveryLetter();
+    void journalWithoutOfficeNamesTakesThem();
 
 private:
     void reopen();
@@ -153,6 +158,8 @@ void TestDeliveryJournal::failedRecordLeavesNothing()
 {
     Delivery broken
         = deliveryAt(QStringLiteral("13122021090507042"), QDateTime(QDate(2021, 12, 13), {9, 6}));
+    const QList<MemberName> kept{{broken.files[0].name, QStringLiteral("Escritura_0042.xml")}};
+    m_module->originalNames().keep(broken.packageName, kept);
     // A file without a name is refused by the store after the delivery's own row went in.
     broken.files.append(DeliveredFile{QString(), 1, false});
     QVERIFY_THROWS_EXCEPTION(DataLayerError, journal().record(broken));
@@ -160,10 +167,14 @@ void TestDeliveryJournal::failedRecordLeavesNothing()
     QVERIFY(!journal().contains(broken.packageName));
     QCOMPARE(
         scalar(m_module->connection(), QStringLiteral("SELECT count(*) FROM EnviadosArquivos")), 0);
+    // The names wait for the next try.
+    QCOMPARE(m_module->originalNames().packages(), QList<QString>{broken.packageName});
 
     broken.files.removeLast();
     QVERIFY(journal().record(broken));
     QVERIFY(journal().contains(broken.packageName));
+    QCOMPARE(journal().find(broken.packageName)->files[0].originalName,
+             QStringLiteral("Escritura_0042.xml"));
 }
 
 void TestDeliveryJournal::namesAndStemsInUse_data()
@@ -316,6 +327,138 @@ void TestDeliveryJournal::pagesReadEveryDeliveryOnceInRecordOrder()
         }
     }
     QCOMPARE(read, expected);
+}
+
+void TestDeliveryJournal::keptNamesGoWithTheDelivery()
+{
+    const QDateTime when(QDate(2021, 12, 13), QTime(9, 6));
+    const Delivery kept = deliveryAt(QStringLiteral("13122021090507042"), when);
+    const Delivery older = deliveryAt(QStringLiteral("13122021090507043"), when);
+    const Delivery again = deliveryAt(QStringLiteral("13122021090507044"), when);
+    const auto names = [this]() -> OriginalNames & { return m_module->originalNames(); };
+    names().keep(kept.packageName,
+                 {{kept.files[0].name, QStringLiteral("Escritura_0042.xml")},
+                  {kept.files[1].name, QStringLiteral("Escritura_0042.pdf")},
+                  {kept.files[2].name, QStringLiteral("Escritura_0042.json")}});
+    // Kept again by a recovery of Temp: the later names replace the earlier ones.
+    names().keep(again.packageName, {{again.files[0].name, QStringLiteral("velho.xml")}});
+    names().keep(again.packageName, {{again.files[0].name, QStringLiteral("Procuracao_7.xml")}});
+    // Waiting for days across restarts.
+    reopen();
+    QCOMPARE(m_module->originalNames().packages(),
+             (QList<QString>{kept.packageName, again.packageName}));
+
+    QVERIFY(journal().record(kept));
+    QVERIFY(journal().record(older));
+    QVERIFY(journal().record(again));
+    QVERIFY(m_module->originalNames().packages().isEmpty());
+
+    const std::optional<Delivery> found = journal().find(kept.packageName);
+    QVERIFY(found);
+    QCOMPARE(found->files.size(), 3);
+    QCOMPARE(found->files[0].name, kept.files[0].name);
+    QCOMPARE(found->files[0].originalName, QStringLiteral("Escritura_0042.xml"));
+    QCOMPARE(found->files[1].originalName, QStringLiteral("Escritura_0042.pdf"));
+    QCOMPARE(found->files[2].originalName, QStringLiteral("Escritura_0042.json"));
+    // Made without keeping them: the package's names only.
+    const std::optional<Delivery> withoutNames = journal().find(older.packageName);
+    for (const DeliveredFile &file : withoutNames->files)
+        QVERIFY2(file.originalName.isEmpty(), qPrintable(file.originalName));
+    QCOMPARE(journal().find(again.packageName)->files[0].originalName,
+             QStringLiteral("Procuracao_7.xml"));
+
+    const auto foundBy = [&](const QString &search) {
+        return packageNames(journal().page({QDate(), QDate(), search}, 0, 10));
+    };
+    QCOMPARE(foundBy(QStringLiteral("escritura_0042")), QStringList{kept.packageName});
+    QCOMPARE(foundBy(QStringLiteral("procuracao")), QStringList{again.packageName});
+    QCOMPARE(foundBy(QStringLiteral("velho")), QStringList{});
+    // The package's own name of the index still finds it.
+    QCOMPARE(foundBy(QStringLiteral("090507043.xml")), QStringList{older.packageName});
+    // Only the index's names are searched, and the two never run together.
+    QCOMPARE(foundBy(QStringLiteral("Escritura_0042.pdf")), QStringList{});
+    QCOMPARE(foundBy(QStringLiteral("0042.xml") + u'/' + cns), QStringList{});
+    QCOMPARE(journal().count({QDate(), QDate(), QStringLiteral("ESCRITURA")}), 1);
+
+    // A package delivered once more forgets the names kept for it again.
+    names().keep(kept.packageName, {{kept.files[0].name, QStringLiteral("outro.xml")}});
+    QVERIFY(!journal().record(kept));
+    QVERIFY(m_module->originalNames().packages().isEmpty());
+    QCOMPARE(journal().find(kept.packageName)->files[0].originalName,
+             QStringLiteral("Escritura_0042.xml"));
+}
+
+void TestDeliveryJournal::searchFoldsEveryLetter_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("stamps");
+
+    // The names the office gave the index files of a, b, c and d (see below).
+    QTest::newRow("capitals find small accented letters")
+        << QStringLiteral("CERTIDÃO") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("small letters find capital accented ones")
+        << QStringLiteral("certidão") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("cedilla and acute in mixed case")
+        << QStringLiteral("cOnCePçÃo") << QStringList{QStringLiteral("c")};
+    QTest::newRow("an accent typed apart from its letter") << QStringLiteral("u") + QChar(0x0301)
+            + QStringLiteral("nico") << QStringList{QStringLiteral("d")};
+    QTest::newRow("accents still count") << QStringLiteral("certidao") << QStringList{};
+    QTest::newRow("a percent sign is plain text")
+        << QStringLiteral("ÃO%") << QStringList{QStringLiteral("b")};
+    QTest::newRow("an underscore is plain text")
+        << QStringLiteral("ÃO_") << QStringList{QStringLiteral("a")};
+}
+
+void TestDeliveryJournal::searchFoldsEveryLetter()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, stamps);
+
+    const QList<std::pair<QString, QString>> acts{
+        {QStringLiteral("a"), QStringLiteral("certidão_1.xml")},
+        {QStringLiteral("b"), QStringLiteral("CERTIDÃO%2.XML")},
+        {QStringLiteral("c"), QStringLiteral("Concepção ÁGUA.xml")},
+        {QStringLiteral("d"), QStringLiteral("ÚNICO.xml")},
+    };
+    const QDateTime when(QDate(2021, 12, 13), QTime(9, 6));
+    for (const auto &[stamp, original] : acts) {
+        Delivery delivery = deliveryAt(stamp, when);
+        delivery.files[0].originalName = original;
+        QVERIFY(journal().record(delivery));
+    }
+    QStringList expected;
+    for (const QString &stamp : stamps)
+        expected << cns + u'_' + stamp + QStringLiteral(".zip");
+    const DeliveryQuery query{QDate(2021, 12, 1), QDate(2021, 12, 31), search};
+    QCOMPARE(packageNames(journal().page(query, 0, 10)), expected);
+    QCOMPARE(journal().count(query), qint64(expected.size()));
+}
+
+void TestDeliveryJournal::journalWithoutOfficeNamesTakesThem()
+{
+    // The files' table as the first journals made it, with a delivery in it.
+    const QDateTime when(QDate(2021, 12, 13), QTime(9, 6));
+    const Delivery old = deliveryAt(QStringLiteral("13122021090507042"), when);
+    QVERIFY(journal().record(old));
+    m_module->connection().executeBatch(QStringLiteral(
+        "DROP INDEX EnviadosArquivosBusca;"
+        "CREATE TABLE Velha AS SELECT Id, EnviadoId, NomeArquivo, Tamanho, Indice "
+        "FROM EnviadosArquivos;"
+        "DROP TABLE EnviadosArquivos;"
+        "ALTER TABLE Velha RENAME TO EnviadosArquivos;"
+        "CREATE INDEX EnviadosArquivosEnviado ON EnviadosArquivos (EnviadoId, Indice, "
+        "NomeArquivo);"));
+    reopen();
+
+    QCOMPARE(journal().find(old.packageName)->files, old.files);
+    QCOMPARE(
+        packageNames(journal().page({QDate(), QDate(), QStringLiteral("090507042.XML")}, 0, 10)),
+        QStringList{old.packageName});
+    Delivery renamed = deliveryAt(QStringLiteral("13122021090507043"), when);
+    renamed.files[0].originalName = QStringLiteral("Escritura_0042.xml");
+    QVERIFY(journal().record(renamed));
+    QCOMPARE(packageNames(journal().page({QDate(), QDate(), QStringLiteral("escritura")}, 0, 10)),
+             QStringList{renamed.packageName});
 }
 
 void TestDeliveryJournal::historyRebuildLeavesTheJournal()

@@ -93,12 +93,15 @@ bool pairsWhole(const QString &folder)
 const QString office = QStringLiteral("CARTORIO-01");
 
 // Every delivery the workspace's journal holds, as the program left it.
-QList<Delivery> deliveriesOf(const QString &workspace)
+// With the packages whose office's names still wait for a delivery.
+QList<Delivery> deliveriesOf(const QString &workspace, QList<QString> *namesWaiting = nullptr)
 {
     test::RecordingMessageBoxes messages;
     test::FixedClock clock;
     DataModule store({workspace, office}, messages, clock);
     store.DataModuleCreate();
+    if (namesWaiting)
+        *namesWaiting = store.originalNames().packages();
     QList<Delivery> all;
     const DeliveryQuery everything{QDate(), QDate(), QString()};
     qint64 after = 0;
@@ -180,6 +183,7 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
 
     // What reached the central, by the index each package carries.
     std::map<QByteArray, int> delivered;
+    std::map<QString, QString> droppedAs; // package name to its index's name in the drop folder
     int packages = 0;
     QDirIterator received(server.root(), {QStringLiteral("*.zip")}, QDir::Files,
                           QDirIterator::Subdirectories);
@@ -195,10 +199,12 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
             else if (name.endsWith(QStringLiteral(".pdf")))
                 document = content;
         }
-        for (const DroppedSet &set : sets) {
+        for (size_t n = 0; n < sets.size(); ++n) {
+            const DroppedSet &set = sets[n];
             if (set.index == index) {
                 QVERIFY2(set.document == document, qPrintable(zip));
                 delivered[index]++;
+                droppedAs[QFileInfo(zip).fileName()] = QStringLiteral("ato%1").arg(n + 1);
             }
         }
     }
@@ -258,7 +264,8 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
     while (zips.hasNext())
         onServer.insert(QFileInfo(zips.next()).fileName());
     std::set<QString> recorded;
-    for (const Delivery &delivery : deliveriesOf(workspace.path())) {
+    QList<QString> namesWaiting;
+    for (const Delivery &delivery : deliveriesOf(workspace.path(), &namesWaiting)) {
         QVERIFY2(recorded.insert(delivery.packageName).second, qPrintable(delivery.packageName));
         QVERIFY(delivery.attempts >= 1);
         QVERIFY(delivery.uploadEnded.isValid());
@@ -266,8 +273,14 @@ void SendCrashTest::killedWhileSendingLosesAndRepeatsNothing()
                  QFileInfo(server.root() + QStringLiteral("/ftp3/") + delivery.packageName).size());
         QCOMPARE(delivery.files.size(), 2);
         QVERIFY(delivery.files.front().isIndex);
+        // Whatever instant the kills hit between packing and delivery, each file is known by
+        // the name the office dropped it as.
+        const QString base = droppedAs[delivery.packageName];
+        QCOMPARE(delivery.files[0].originalName, base + QStringLiteral(".xml"));
+        QCOMPARE(delivery.files[1].originalName, base + QStringLiteral(".pdf"));
     }
     QVERIFY(recorded == onServer);
+    QVERIFY2(namesWaiting.isEmpty(), qPrintable(QStringList(namesWaiting).join(u' ')));
 }
 
 void SendCrashTest::killedBeforeTheRecordRecordsOnceAndSendsNothingAgain()
