@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "TrayIcon.h"
 #include "TrayPicture.h"
+#include "UnansweredDialogs.h"
 #include "ValidationTab.h"
 
 #include "batch/ValidationRun.h"
@@ -33,32 +34,13 @@
 using namespace tramora;
 using tramora::test::FtpsTestServer;
 using tramora::test::IndexFixture;
+using tramora::test::NoCnsPrompt;
+using tramora::test::NoFolderDialog;
+using tramora::test::NoSaveFileDialog;
 using Topic = DesktopNotices::Topic;
 using State = ActivityStatus::State;
 
 namespace {
-
-class NoFolderDialog final : public FolderDialog
-{
-public:
-    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
-};
-
-class NoSaveFileDialog final : public SaveFileDialog
-{
-public:
-    std::optional<QString> getSaveFileName(const QString &, const QString &,
-                                           const QString &) override
-    {
-        return std::nullopt;
-    }
-};
-
-class NoCnsPrompt final : public CnsPrompt
-{
-public:
-    std::optional<QString> askCns() override { return std::nullopt; }
-};
 
 // What the desktop was asked to show.
 class RecordingNotices final : public DesktopNotices

@@ -7,6 +7,7 @@
 #include "FtpsTestServer.h"
 #include "IndexFixture.h"
 #include "TestSupport.h"
+#include "UnansweredDialogs.h"
 #include "ValidationTab.h"
 
 #include "common/FolderDialog.h"
@@ -27,30 +28,11 @@
 using namespace tramora;
 using tramora::test::FtpsTestServer;
 using tramora::test::IndexFixture;
+using tramora::test::NoCnsPrompt;
+using tramora::test::NoFolderDialog;
+using tramora::test::NoSaveFileDialog;
 
 namespace {
-
-class NoFolderDialog final : public FolderDialog
-{
-public:
-    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
-};
-
-class NoSaveFileDialog final : public SaveFileDialog
-{
-public:
-    std::optional<QString> getSaveFileName(const QString &, const QString &,
-                                           const QString &) override
-    {
-        return std::nullopt;
-    }
-};
-
-class NoCnsPrompt final : public CnsPrompt
-{
-public:
-    std::optional<QString> askCns() override { return std::nullopt; }
-};
 
 QStringList filesIn(const QString &folder)
 {
