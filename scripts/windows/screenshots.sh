@@ -178,8 +178,9 @@ else
     say "no box at the end of the sending"
 fi
 shot sending-list
-# "06 - Enviados", three tabs on from "04 - Validação": the journal with what just arrived.
-for _ in 1 2 3; do xdotool key ctrl+Tab; sleep 0.3; done
+# "06 - Enviados", the last tab, with what just arrived: reached backwards from "04 - Validação"
+# round the first tab, because "Sobre" on the way forwards takes the keys for its own tabs.
+for _ in 1 2 3 4 5; do xdotool key ctrl+shift+Tab; sleep 0.3; done
 sleep 2
 shot deliveries
 
