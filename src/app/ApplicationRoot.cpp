@@ -12,7 +12,6 @@
 #include "ValidationTab.h"
 
 #include "batch/ValidationRun.h"
-#include "store/DataLayerError.h"
 #include "store/DataModule.h"
 #include "transmission/ActivityStatus.h"
 #include "transmission/SendPause.h"
@@ -131,17 +130,8 @@ void ApplicationRoot::wireTray()
     MainWindowServices &services = m_services.window;
     m_activity = std::make_unique<ActivityStatus>(
         ActivityStatus::Sources{*m_sending, *m_validation, *m_pause, m_startup.values(),
-                                *services.clock},
+                                *services.clock, m_startup.dataModule().deliveries()},
         nullptr);
-    // The journal knows the last delivery also of earlier runs; the maximum is one index step.
-    DataModule &data = m_startup.dataModule();
-    m_activity->setLastDeliverySource([&data]() -> std::optional<QDateTime> {
-        try {
-            return data.deliveries().lastDelivery();
-        } catch (const DataLayerError &) {
-            return std::nullopt; // a store held by another program: the tooltip says "nenhum"
-        }
-    });
     m_tray = std::make_unique<TrayIcon>(*m_activity, *m_pause, m_services.notices);
     m_activity->setNotices(m_tray.get());
     QObject::connect(m_tray.get(), &TrayIcon::openRequested, window, &MainWindow::openOnTab);

@@ -2,6 +2,8 @@
 
 #include "batch/ValidationRun.h"
 #include "common/Clock.h"
+#include "store/DataLayerError.h"
+#include "store/DeliveryJournal.h"
 #include "transmission/PackageNames.h"
 #include "transmission/SendPause.h"
 #include "transmission/SendQueue.h"
@@ -32,8 +34,17 @@ ActivityStatus::ActivityStatus(Sources sources, DesktopNotices *notices, QObject
     });
     connect(sending, &SendQueue::uploadEnded, this, [this](const QString &, bool sent) {
         m_lastUploadFailed = !sent;
-        if (sent)
-            m_lastUploadSent = m_sources.clock.now();
+        reviewSoon();
+    });
+    // The journal is asked once; each delivery recorded afterwards is told by the queue.
+    try {
+        m_lastDelivery = m_sources.deliveries.lastDelivery();
+    } catch (const DataLayerError &) {
+        // A store held by another program: "nenhum" until the next delivery.
+    }
+    connect(sending, &SendQueue::delivered, this, [this](const Delivery &delivery) {
+        if (!m_lastDelivery || *m_lastDelivery < delivery.uploadEnded)
+            m_lastDelivery = delivery.uploadEnded;
         reviewSoon();
     });
     ValidationRun *validation = &m_sources.validation;
@@ -60,19 +71,6 @@ ActivityStatus::ActivityStatus(Sources sources, DesktopNotices *notices, QObject
     });
     connect(&m_sources.pause, &SendPause::changed, this, &ActivityStatus::reviewSoon);
     review();
-}
-
-void ActivityStatus::setLastDeliverySource(std::function<std::optional<QDateTime>()> source)
-{
-    m_lastDeliverySource = std::move(source);
-    reviewSoon();
-}
-
-std::optional<QDateTime> ActivityStatus::lastDelivery() const
-{
-    if (m_lastDeliverySource)
-        return m_lastDeliverySource();
-    return m_lastUploadSent;
 }
 
 int ActivityStatus::waitingInPreparados() const

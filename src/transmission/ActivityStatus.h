@@ -6,12 +6,12 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 
 namespace tramora {
 
 class Clock;
+class DeliveryJournal;
 class SendPause;
 class SendQueue;
 class ValidationRun;
@@ -44,6 +44,7 @@ public:
         const SendPause &pause;
         const ProcessValues &values;
         const Clock &clock;
+        const DeliveryJournal &deliveries;
     };
 
     // Without notices, nothing is raised.
@@ -57,11 +58,9 @@ public:
     QString toolTip() const { return m_toolTip; }
     int waitingInPreparados() const;
     int waitingInTransmitir() const;
-    // When the last package reached the central; empty when none did.
-    std::optional<QDateTime> lastDelivery() const;
-    // Where the last delivery's time comes from; by default the uploads this program saw end
-    // well.
-    void setLastDeliverySource(std::function<std::optional<QDateTime>()> source);
+    // When the last package reached the central, in this run or an earlier one; empty when
+    // none did.
+    std::optional<QDateTime> lastDelivery() const { return m_lastDelivery; }
 
     // Looks at everything again: the state, the tooltip, the outages' length. Happens on
     // every notice of the sources and every few seconds.
@@ -92,8 +91,7 @@ private:
 
     Sources m_sources;
     DesktopNotices *m_notices = nullptr;
-    std::function<std::optional<QDateTime>()> m_lastDeliverySource;
-    std::optional<QDateTime> m_lastUploadSent;
+    std::optional<QDateTime> m_lastDelivery;
     // The central did not take the last upload tried; cleared by one it takes.
     bool m_lastUploadFailed = false;
     bool m_online = true;
