@@ -23,6 +23,8 @@ SendPause::SendPause(Preferencias &store, const Clock &clock, QObject *parent)
     , m_store(store)
     , m_clock(clock)
 {
+    m_endCheck.setInterval(1000);
+    connect(&m_endCheck, &QTimer::timeout, this, &SendPause::checkEnd);
     std::optional<QString> stored;
     try {
         stored = m_store.value(storeKey());
@@ -66,6 +68,7 @@ void SendPause::pauseUntilResumed()
 {
     m_paused = true;
     m_until.reset();
+    m_endCheck.stop();
     store(untilResumed);
     emit changed();
 }
@@ -76,6 +79,7 @@ void SendPause::resume()
         return;
     m_paused = false;
     m_until.reset();
+    m_endCheck.stop();
     store(QString());
     emit changed();
 }
@@ -109,23 +113,22 @@ void SendPause::scheduleEnd()
 {
     // The queue asks isPaused() on every tick; this only tells the window and the tray when
     // the time ran out. The clock may be set by hand, so the check goes on until it did.
-    auto *check = new QTimer(this);
-    check->setInterval(1000);
-    const QDateTime end = *m_until;
-    connect(check, &QTimer::timeout, this, [this, check, end] {
-        if (m_until != end) {
-            check->deleteLater();
-            return;
-        }
-        if (m_clock.now() < end)
-            return;
-        check->deleteLater();
-        m_paused = false;
-        m_until.reset();
-        store(QString());
-        emit changed();
-    });
-    check->start();
+    m_endCheck.start();
+}
+
+void SendPause::checkEnd()
+{
+    if (!m_until) {
+        m_endCheck.stop();
+        return;
+    }
+    if (m_clock.now() < *m_until)
+        return;
+    m_endCheck.stop();
+    m_paused = false;
+    m_until.reset();
+    store(QString());
+    emit changed();
 }
 
 } // namespace tramora

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 
@@ -43,11 +44,13 @@ signals:
 private:
     void store(const QString &value);
     void scheduleEnd();
+    void checkEnd();
 
     Preferencias &m_store;
     const Clock &m_clock;
     bool m_paused = false;
     std::optional<QDateTime> m_until;
+    QTimer m_endCheck;
 };
 
 } // namespace tramora
